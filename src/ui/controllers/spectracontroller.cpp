@@ -1,0 +1,65 @@
+#include "ui/controllers/spectracontroller.h"
+
+#include <memory>
+#include <vector>
+
+#include "ui/controllers/backgroundwork.h"
+#include "ui/controllers/busycursor.h"
+
+namespace corvath::ui {
+
+SpectraController::SpectraController(app::Workspace& workspace, QObject* parent)
+    : QObject(parent), workspace_(workspace), work_(new BackgroundWork(this)) {}
+
+void SpectraController::calculate(const app::SpectraSettings& settings) {
+  if (work_->running()) return;
+  if (workspace_.record.size(import::Component::X) < backgroundSamples_) {
+    app::Outcome outcome;
+    {
+      BusyCursor busy;
+      outcome = BackgroundWork::runHere(
+          [&](const numerics::ProgressHook&) { return app::CalculateSpectra(workspace_, settings); });
+    }
+    emit calculated(Method::Classic, outcome);
+    return;
+  }
+  // A long record: the transforms run on worker threads and the window stays live.
+  const std::vector<spectra::WindowInterval> windows = app::WindowIntervals(workspace_.windows);
+  auto computed = std::make_shared<app::ComputedSpectra>();
+  const import::ThreeComponentRecord* record = &workspace_.record;  // held: every command that changes it is off
+  work_->start(
+      "Calculating spectra",
+      [record, windows, settings, computed](const numerics::ProgressHook& hook) {
+        app::SpectraSettings s = settings;
+        s.progress = hook;
+        *computed = app::ComputeSpectra(*record, windows, s);
+        return computed->outcome;
+      },
+      [this, computed](const app::Outcome& outcome) {
+        emit calculated(Method::Classic,
+                        outcome.done() ? app::ApplyComputedSpectra(workspace_, std::move(*computed)) : outcome);
+      });
+}
+
+void SpectraController::calculateFieldStandard(const app::FieldStandardSettings& settings) {
+  if (work_->running()) return;
+  app::Outcome outcome;
+  {
+    BusyCursor busy;
+    outcome = BackgroundWork::runHere(
+        [&](const numerics::ProgressHook&) { return app::CalculateFieldStandardHv(workspace_, settings); });
+  }
+  emit calculated(Method::FieldStandard, outcome);
+}
+
+void SpectraController::calculateTheoreticalCurve(const app::ForwardModelSettings& settings,
+                                                  const app::Outcome& fieldsRead) {
+  if (work_->running()) return;
+  app::Outcome outcome = BackgroundWork::runHere(
+      [&](const numerics::ProgressHook&) { return app::CalculateTheoreticalCurve(workspace_, settings); });
+  // A field that kept its previous value is the notice of a curve that was drawn.
+  if (outcome.done() && fieldsRead.failed()) outcome = app::Outcome::Done(fieldsRead.message);
+  emit calculated(Method::TheoreticalCurve, outcome);
+}
+
+}  // namespace corvath::ui
