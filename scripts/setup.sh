@@ -38,8 +38,10 @@ case "$mode" in
     # Every test, built once, with AddressSanitizer and UndefinedBehaviorSanitizer.
     # Leaks inside the system's graphics and font libraries are not ours: they are
     # suppressed, ours are reported.
+    # Line tables (-g1) are all a sanitizer's report needs. The benchmarks are built here
+    # too, so that they keep compiling.
     cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_SANITIZE=ON \
-      -DCORVATH_BENCH=OFF >/dev/null
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCORVATH_BENCH=ON >/dev/null
     cmake --build build/asan
     printf '%s\n' 'leak:libfontconfig' 'leak:libdbus' 'leak:libglib' 'leak:libX11' 'leak:libxcb' \
       > build/asan/lsan.supp
@@ -49,10 +51,10 @@ case "$mode" in
        LSAN_OPTIONS="suppressions=$PWD/lsan.supp" \
        ctest --output-on-failure -j2)
     # The plain build, for what the sanitizers cannot see: the reads inside libmseed
-    # (not built with them) under valgrind. The benchmarks are built here too, so
-    # that they keep compiling.
-    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build/test --target test_import benchmarks
+    # (not built with them) under valgrind. Only the readers' tests are built there.
+    cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVATH_GUI=OFF \
+      -DCORVATH_BENCH=OFF >/dev/null
+    cmake --build build/test --target test_import
     (cd build/test && ctest --output-on-failure -R '^valgrind[.]')
     # Every record reader under libFuzzer for a bounded time.
     scripts/fuzz.sh 30

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/atomicfile.h"
+#include "app/modelfile.h"
 #include "inversion/modeltext.h"
 #include "inversion/theoreticalcurve.h"
 #include "spectra/export.h"
@@ -365,14 +366,8 @@ Outcome SaveResults(const Workspace& workspace, const SaveRequest& request) {
       notice.path = csvPath;
       return notice;
     }
-    case ResultFileType::ModelText: {
-      const std::vector<numerics::arofstrM> rows =
-          request.shownTable.empty() ? inversion::ModelTableRows(workspace.model) : request.shownTable;
-      return WriteFileAtomically(request.path, [&](std::ostream& out) {
-        inversion::WriteModelText(out, rows);
-        return true;
-      });
-    }
+    case ResultFileType::ModelText:
+      return SaveShownModelTable(workspace, request.shownTable, request.path);
   }
   return Outcome::Failed("unknown kind of result file", request.path);
 }

@@ -1,8 +1,7 @@
 #include "app/fieldstandardresults.h"
 
 #include "app/atomicfile.h"
-#include "inversion/modeltable.h"
-#include "inversion/modeltext.h"
+#include "app/modelfile.h"
 #include "spectra/fieldstandardresults.h"
 
 namespace corvath::app {
@@ -23,14 +22,8 @@ Outcome SaveFieldStandardResults(const Workspace& workspace, const SaveRequest& 
         const Outcome written = spectra::WriteFieldStandardWorkbook(temporaryPath, result, details);
         return written.done() ? Outcome::Done() : Outcome::Failed(written.message, request.path);
       });
-    case ResultFileType::ModelText: {
-      const std::vector<numerics::arofstrM> rows =
-          request.shownTable.empty() ? inversion::ModelTableRows(workspace.model) : request.shownTable;
-      return WriteFileAtomically(request.path, [&](std::ostream& out) {
-        inversion::WriteModelText(out, rows);
-        return true;
-      });
-    }
+    case ResultFileType::ModelText:
+      return SaveShownModelTable(workspace, request.shownTable, request.path);
   }
   return Outcome::Failed("unknown kind of result file", request.path);
 }

@@ -36,4 +36,14 @@ Outcome SaveModelText(const Workspace& workspace, ModelValueText values, const s
   return WriteFileAtomically(path, ModelText(workspace, values, settings));
 }
 
+Outcome SaveShownModelTable(const Workspace& workspace, const std::vector<numerics::arofstrM>& shownTable,
+                            const std::string& path) {
+  const std::vector<numerics::arofstrM> rows =
+      shownTable.empty() ? inversion::ModelTableRows(workspace.model) : shownTable;
+  return WriteFileAtomically(path, [&](std::ostream& out) {
+    inversion::WriteModelText(out, rows);
+    return true;
+  });
+}
+
 }  // namespace corvath::app

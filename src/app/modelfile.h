@@ -2,6 +2,7 @@
 // The layered model as a text file: read into the workspace, and written either as
 // "Model to text file" shows it or with every value exact, for a script to go on from.
 #include <string>
+#include <vector>
 
 #include "app/outcome.h"
 #include "app/workspace.h"
@@ -33,5 +34,10 @@ std::string ModelText(const Workspace& workspace, ModelValueText values,
 //! ModelText written to path through the atomic writer.
 Outcome SaveModelText(const Workspace& workspace, ModelValueText values, const std::string& path,
                       const inversion::ModelTextSettings& settings = {});
+
+//! "Save results" as "Model to text file": the parameter table as shown (heading row
+//! first), or the texts the model gives when shownTable is empty.
+Outcome SaveShownModelTable(const Workspace& workspace, const std::vector<numerics::arofstrM>& shownTable,
+                            const std::string& path);
 
 }  // namespace corvath::app

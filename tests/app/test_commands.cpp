@@ -11,13 +11,13 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include "app/atomicfile.h"
 #include "app/commands.h"
 #include "app/inversionrun.h"
 #include "app/observedcurve.h"
 #include "numerics/numbertext.h"
+#include "support/zipmember.h"
 
 namespace fs = std::filesystem;
 using corvath::app::Outcome;
@@ -382,26 +382,7 @@ TEST(Commands, UnphysicalLayersAreNamed) {
   EXPECT_TRUE(corvath::app::UnphysicalLayers(ws.model).empty());
 }
 
-namespace {
-
-// A member of a zip archive (a workbook) as text; empty when it cannot be read.
-std::string ZipMember(const fs::path& archivePath, const char* name) {
-  int error = 0;
-  zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
-  if (!archive) return {};
-  std::string text;
-  zip_stat_t stat;
-  if (zip_stat(archive, name, 0, &stat) == 0)
-    if (zip_file_t* file = zip_fopen(archive, name, 0)) {
-      text.resize(stat.size);
-      if (zip_fread(file, text.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) text.clear();
-      zip_fclose(file);
-    }
-  zip_discard(archive);
-  return text;
-}
-
-}  // namespace
+using corvath::testing::ZipMemberText;
 
 TEST(Commands, SaveResultsWithBoundsAndTheSettingsOfTheComputation) {
   ScratchFolder folder;
@@ -444,11 +425,11 @@ TEST(Commands, SaveResultsWithBoundsAndTheSettingsOfTheComputation) {
 
   // The workbook's second sheet names the files, the settings and the program.
   ASSERT_TRUE(corvath::app::SaveResults(ws, {ResultFileType::SpectrumWorkbook, book.string(), {}}).done());
-  const std::string strings = ZipMember(book, "xl/sharedStrings.xml");
+  const std::string strings = ZipMemberText(book, "xl/sharedStrings.xml");
   for (const std::string& text : {files[0] + "; " + files[1] + "; " + files[2], corvath::app::ProgramName(),
                                   std::string("Min frq"), std::string("automatic segmentation")})
     EXPECT_NE(strings.find(text), std::string::npos) << text;
-  EXPECT_NE(ZipMember(book, "xl/worksheets/sheet2.xml").find("<v>0.75</v>"), std::string::npos);
+  EXPECT_NE(ZipMemberText(book, "xl/worksheets/sheet2.xml").find("<v>0.75</v>"), std::string::npos);
 
   // With analysis windows the ratio has no bounds: refused, and no file is written.
   ASSERT_TRUE(corvath::app::AddAnalysisWindow(ws, 1.0, 30.0).done());

@@ -294,7 +294,9 @@ TEST_F(ModelCli, InvertWithASeedRepeatsItself) {
 }
 
 TEST_F(ModelCli, ATerminationRequestStopsTheRunAndWritesTheModelReachedSoFar) {
-  // Ten layers and 500 iterations: seconds of work, stopped after half a second.
+  // Ten layers and 500 iterations: seconds of work, stopped once the run has used half a
+  // second of processor time (its user and system clock ticks), however slowly a loaded
+  // machine starts it; a run that ended before is not waited for.
   std::vector<std::vector<double>> rows;
   for (int l = 0; l < 10; ++l) rows.push_back({8.0 + l, 0.5 + 0.2 * l, 0.2 + 0.1 * l, 1.8, 20, 10});
   WriteAll(dir_ / "observed.txt", SpectrumTable(Grid(), Ratios(kTruth, Grid())));
@@ -304,7 +306,9 @@ TEST_F(ModelCli, ATerminationRequestStopsTheRunAndWritesTheModelReachedSoFar) {
                         corvath::testing::ShellQuoted(Path("observed.txt")) + " --iterations 500 -o " +
                         corvath::testing::ShellQuoted(Path("final.txt"));
   command += " >" + corvath::testing::ShellQuoted(Path("out.txt")) + " 2>" +
-             corvath::testing::ShellQuoted(Path("err.txt")) + " & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid";
+             corvath::testing::ShellQuoted(Path("err.txt")) + " & pid=$!; "
+             "while [ \"$(awk '{print $3 == \"Z\" ? 999 : $14 + $15}' /proc/$pid/stat 2>/dev/null || echo 999)\" -lt 50 ]; do sleep 0.05; done; "
+             "kill -TERM $pid; wait $pid";
   const int status = corvath::testing::ExitStatus(std::system(("sh -c " + corvath::testing::ShellQuoted(command)).c_str()));
   const std::string err = ReadAll(dir_ / "err.txt");
   ASSERT_EQ(status, 143) << err;

@@ -3,7 +3,6 @@
 // computation on synthetic records with known answers and on the real STN11 record;
 // the azimuthal H/V of horizontals that resonate at different frequencies.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "spectra/windowrejection.h"
 #include "support/records.h"
 #include "support/spectrasettings.h"
+#include "support/zipmember.h"
 
 using namespace corvath;
 using namespace corvath::spectra;
@@ -545,25 +545,7 @@ TEST(AzimuthalHv, EachDirectionFindsItsOwnResonance) {
 
 // ---- Results as saved ----------------------------------------------------------------
 
-namespace {
-
-std::string ZipText(const std::string& path, const char* member) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (!archive) return {};
-  std::string text;
-  zip_stat_t stat;
-  if (zip_stat(archive, member, 0, &stat) == 0)
-    if (zip_file_t* file = zip_fopen(archive, member, 0)) {
-      text.resize(stat.size);
-      if (zip_fread(file, text.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) text.clear();
-      zip_fclose(file);
-    }
-  zip_discard(archive);
-  return text;
-}
-
-}  // namespace
+using corvath::testing::ZipMemberText;
 
 TEST(FieldStandardResults, MeanSpectraTextAndWorkbookKeepEveryNumber) {
   const auto record = NoiseRecord(30000, 0.02, 2.5, 7);  // 10 min at 50 Hz
@@ -601,17 +583,17 @@ TEST(FieldStandardResults, MeanSpectraTextAndWorkbookKeepEveryNumber) {
   const std::filesystem::path book = std::filesystem::temp_directory_path() / "corvath_fs_results.xlsx";
   const numerics::Outcome written = WriteFieldStandardWorkbook(book.string(), r, details);
   ASSERT_TRUE(written.done()) << written.message;
-  const std::string workbook = ZipText(book.string(), "xl/workbook.xml");
+  const std::string workbook = ZipMemberText(book, "xl/workbook.xml");
   for (const char* sheet : {"Curve", "Result", "Windows", "Settings"})
     EXPECT_NE(workbook.find(std::string("name=\"") + sheet + "\""), std::string::npos) << sheet;
   // Numbers are cells holding the exact doubles.
-  EXPECT_NE(ZipText(book.string(), "xl/worksheets/sheet2.xml").find("<v>" + ShortestNumber(r.f0.median()) + "</v>"),
+  EXPECT_NE(ZipMemberText(book, "xl/worksheets/sheet2.xml").find("<v>" + ShortestNumber(r.f0.median()) + "</v>"),
             std::string::npos);
   std::string f = ShortestNumber(r.frequenciesHz[1]);
   for (char& c : f)
     if (c == 'e') c = 'E';
-  EXPECT_NE(ZipText(book.string(), "xl/worksheets/sheet1.xml").find("<v>" + f + "</v>"), std::string::npos) << f;
-  EXPECT_NE(ZipText(book.string(), "xl/sharedStrings.xml").find("a.sac; b.sac; c.sac"), std::string::npos);
+  EXPECT_NE(ZipMemberText(book, "xl/worksheets/sheet1.xml").find("<v>" + f + "</v>"), std::string::npos) << f;
+  EXPECT_NE(ZipMemberText(book, "xl/sharedStrings.xml").find("a.sac; b.sac; c.sac"), std::string::npos);
   std::filesystem::remove(book);
   EXPECT_FALSE(WriteFieldStandardWorkbook("/nonexistent-corvath-dir/sub/r.xlsx", r, details).done());
 }
