@@ -12,6 +12,7 @@
 #include "app/outcome.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -41,6 +42,13 @@ public:
   QLineEdit* maxFrequency;          //!< Edit4 "Max frq"
   QCheckBox* ratioConstraint;       //!< CheckBox3 "Vp/Vs Qp/Qs constraint"
   QLabel* ensembleSummary;          //!< f0 and depth to the half-space with their 5-95 % range
+  QComboBox* forwardModel;          //!< "Forward model": "Transfer function" or "Diffuse field"
+  QCheckBox* surfaceWavesOnly;      //!< the diffuse field without its body-wave terms
+  QSpinBox* rayleighModes;          //!< the diffuse field's Rayleigh modes
+  QSpinBox* loveModes;              //!< the diffuse field's Love modes
+
+  //! The forward model the panel chooses (the H/Zc curve and both inversions use it).
+  inversion::ForwardModelChoice forwardChoice() const;
 
   //! Shows the chains' percentages ("chains 40 % 55 % 38 % 61 %"); empty hides them.
   void showChainProgress(const std::vector<int>& percents);

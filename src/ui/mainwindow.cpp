@@ -33,9 +33,11 @@
 #include "numerics/numberfield.h"
 #include "ui/backgroundstatus.h"
 #include "ui/channelsdialog.h"
+#include "ui/dispersionpage.h"
 #include "ui/chartview.h"
 #include "ui/controllers/backgroundwork.h"
 #include "ui/controllers/busycursor.h"
+#include "ui/controllers/dispersioncontroller.h"
 #include "ui/controllers/historycontroller.h"
 #include "ui/controllers/inversioncontroller.h"
 #include "ui/controllers/recordcontroller.h"
@@ -91,6 +93,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   ratioPage_ = new RatioPage(*fieldStandard_);
   tabs_->addTab(ratioPage_, "Ratio");
   tabs_->addTab(inversionPage_, "1D inversion");
+  dispersionPage_ = new DispersionPage;
+  dispersion_ = new DispersionController(workspace_, this);
+  tabs_->addTab(dispersionPage_, "Dispersion");
   fieldStandard_->addAuditPages(*tabs_, timeSeries_->horizontalChart, timeSeries_->verticalChart);
   bindPages();
   tabs_->setCurrentIndex(0);
@@ -104,6 +109,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   buildChartView();
   createDialogs();
   connectControllers();
+  bindDispersion();
   createFileFamilies();
   bindRemembered();
   buildMenus();  // once every family has made its actions
@@ -397,7 +403,8 @@ void MainWindow::drawTheoreticalCurve(const numerics::arofcomplexM& curve) { Dra
 void MainWindow::startInversion() {
   if (backgroundRunning()) return;  // a load or calculation is under way
   if (inversion_->running()) return inversion_->requestStop();
-  const app::Result<app::InversionRequest> request = panel_->inversionRequest();
+  app::Result<app::InversionRequest> request = panel_->inversionRequest();
+  if (request.done()) dispersion_->completeRequest(*request);  // a joint run with a dispersion curve
   const app::Outcome outcome = request.done() ? inversion_->start(*request) : request.outcome;
   if (!outcome.done()) return report("Start inversion", outcome);
   statusBar()->clearMessage();
@@ -442,6 +449,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   inversion_->stopAndWait();
+  dispersion_->stopAndWait();
   record_->work().cancelAndWait();
   spectra_->work().cancelAndWait();
   QMainWindow::closeEvent(event);
