@@ -1,14 +1,19 @@
 #include "app/ensemblefigures.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "inversion/ensemble.h"
-#include "numerics/numbertext.h"
 
 namespace corvath::app {
 namespace {
 
-std::string Text(double value) { return numerics::NumberToText(2, value); }
+// Three significant digits, and every digit before the point (2.25, 70.1, 250, 1234).
+std::string Text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, std::fabs(value) >= 100 ? "%.0f" : "%.3g", value);
+  return text;
+}
 
 std::string EnsembleText(const inversion::Spread& spread) {
   return "ensemble median " + Text(spread.p50) + " (5-95 %: " + Text(spread.p05) + " to " + Text(spread.p95) + ")";

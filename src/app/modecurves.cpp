@@ -38,12 +38,11 @@ std::pair<double, double> DispersionFrequencyRange(const std::optional<inversion
       low = std::min(low, point.frequencyHz);
       high = std::max(high, point.frequencyHz);
     }
-  if (!(high > low))
-    for (double f : ratioFrequenciesHz)
-      if (Usable(f)) {
-        low = std::min(low, f);
-        high = std::max(high, f);
-      }
+  for (double f : ratioFrequenciesHz)
+    if (Usable(f)) {
+      low = std::min(low, f);
+      high = std::max(high, f);
+    }
   if (!(high > low) || !std::isfinite(low)) return {0.5, 50.0};
   return {low, high};
 }
@@ -74,9 +73,10 @@ Result<ModeCurves> ModeCurvesOf(const inversion::amodel& model, const std::vecto
     }
   }
   for (const surfacewaves::FrequencyModes& at : found)
-    if (!at.rayleigh.empty() && at.rayleigh.front().ellipticity && Usable(*at.rayleigh.front().ellipticity)) {
+    // Signed by the sense of the particle motion (negative where it is prograde); drawn as |H/V|.
+    if (!at.rayleigh.empty() && at.rayleigh.front().ellipticity && Usable(std::fabs(*at.rayleigh.front().ellipticity))) {
       curves.ellipticityHz.push_back(at.frequencyHz);
-      curves.ellipticity.push_back(*at.rayleigh.front().ellipticity);
+      curves.ellipticity.push_back(std::fabs(*at.rayleigh.front().ellipticity));
     }
   return curves;
 }

@@ -25,8 +25,8 @@ struct ModeLine {
 
 struct ModeCurves {
   std::vector<ModeLine> lines;        //!< Rayleigh modes from 0 up, then Love modes
-  std::vector<double> ellipticityHz;  //!< where the fundamental ellipticity is finite
-  std::vector<double> ellipticity;    //!< |H/V| of the fundamental Rayleigh mode
+  std::vector<double> ellipticityHz;  //!< where the fundamental ellipticity is finite and not 0
+  std::vector<double> ellipticity;    //!< |H/V| of the fundamental Rayleigh mode (either sense of motion)
 };
 
 //! How many modes and where.
@@ -39,8 +39,9 @@ struct ModeCurveSettings {
 //! n frequencies spaced evenly in logarithm from lowHz to highHz (both included, 0 < low < high).
 std::vector<double> LogSpacedFrequencies(double lowHz, double highHz, int n);
 
-//! The frequency range a dispersion tab shows: the observed curve's, else that of the
-//! observed H/V curve's frequencies, else 0.5 to 50 Hz; (low, high), low < high.
+//! The frequency range a dispersion tab shows: that of the observed dispersion curve and
+//! of the observed H/V curve's frequencies together (the ellipticity's peak lies near the
+//! H/V peak), else 0.5 to 50 Hz; (low, high), low < high.
 std::pair<double, double> DispersionFrequencyRange(const std::optional<inversion::DispersionCurve>& observed,
                                                    const std::vector<double>& ratioFrequenciesHz);
 

@@ -108,7 +108,7 @@ void MainWindow::dispersionComputed(const app::Outcome& outcome) {
 app::Outcome MainWindow::openDispersionFrom(const QString& path) {
   const app::Outcome outcome = dispersion_->openDispersion(LocalPath(QFileInfo(path).absoluteFilePath()));
   if (outcome.failed()) {
-    report("Open dispersion curve", outcome);
+    showFailure(outcome);  // the curve held before stays
     return outcome;
   }
   report(QString(), outcome);
@@ -120,7 +120,7 @@ app::Outcome MainWindow::openInversionSettingsFrom(const QString& path) {
   const std::string file = LocalPath(QFileInfo(path).absoluteFilePath());
   const app::Outcome outcome = dispersion_->openSettings(file);
   if (outcome.failed()) {
-    report("Open inversion settings", outcome);
+    showFailure(outcome);  // nothing of the file is taken
     return outcome;
   }
   const app::InversionSettingsFile& settings = *dispersion_->settingsFile();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -62,7 +63,12 @@ DispersionPage::DispersionPage(QWidget* parent) : QWidget(parent) {
   modes->setValue(5);
   auto* modesLabel = new QLabel("Modes", this);
   modesLabel->setBuddy(modes);
+  fitDispersion = new QCheckBox("Fit with H/V", this);
+  fitDispersion->setObjectName("fitDispersion");
+  fitDispersion->setChecked(true);
+  fitDispersion->setToolTip("A global search fits the observed dispersion curve and the H/V curve together");
   bar->addWidget(openDispersion);
+  bar->addWidget(fitDispersion);
   bar->addWidget(openSettings);
   bar->addWidget(saveSettings);
   bar->addSpacing(12);

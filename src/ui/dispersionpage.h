@@ -13,6 +13,7 @@
 #include "inversion/dispersioncurve.h"
 
 class QCustomPlot;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -38,6 +39,7 @@ public:
   QPushButton* saveSettings = nullptr;
   QPushButton* computeModes = nullptr;
   QSpinBox* modes = nullptr;  //!< modes of each wave drawn
+  QCheckBox* fitDispersion = nullptr;  //!< a global search fits the observed curve with the H/V
   QLabel* summary = nullptr;
 };
 

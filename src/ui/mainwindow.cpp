@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -404,7 +405,8 @@ void MainWindow::startInversion() {
   if (backgroundRunning()) return;  // a load or calculation is under way
   if (inversion_->running()) return inversion_->requestStop();
   app::Result<app::InversionRequest> request = panel_->inversionRequest();
-  if (request.done()) dispersion_->completeRequest(*request);  // a joint run with a dispersion curve
+  // A joint run when a dispersion curve is to be fitted too.
+  if (request.done()) dispersion_->completeRequest(*request, dispersionPage_->fitDispersion->isChecked());
   const app::Outcome outcome = request.done() ? inversion_->start(*request) : request.outcome;
   if (!outcome.done()) return report("Start inversion", outcome);
   statusBar()->clearMessage();

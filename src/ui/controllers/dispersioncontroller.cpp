@@ -8,7 +8,7 @@ namespace corvath::ui {
 namespace {
 
 // Enough points for smooth curves, few enough for a quick answer.
-constexpr int kModeFrequencies = 60;
+constexpr int kModeFrequencies = 120;
 constexpr int kBandFrequencies = 30;
 // The band is drawn from this many of the ensemble's models at most.
 constexpr std::size_t kBandModels = 60;
@@ -62,8 +62,9 @@ app::Outcome DispersionController::saveSettings(const std::string& path, app::Fo
   return app::SaveInversionSettingsFile(path, file);
 }
 
-void DispersionController::completeRequest(app::InversionRequest& request) const {
-  if (!request.settings.GlobalSearch || (!settingsFile_ && !observed_)) return;
+void DispersionController::completeRequest(app::InversionRequest& request, bool fitDispersion) const {
+  const bool joint = fitDispersion && observed_;
+  if (!request.settings.GlobalSearch || (!settingsFile_ && !joint)) return;
   app::PosteriorRequest posterior;
   posterior.sampler.workers = request.workers;
   if (settingsFile_) {
@@ -72,7 +73,7 @@ void DispersionController::completeRequest(app::InversionRequest& request) const
     request.seed = settingsFile_->seed;
     request.ensembleTolerance = settingsFile_->ensembleTolerance;
   }
-  posterior.dispersion = observed_;
+  if (joint) posterior.dispersion = observed_;
   request.posterior = std::move(posterior);
 }
 

@@ -44,9 +44,10 @@ public:
                             double fitMaxHz, int chains) const;
 
   //! Fills the joint part of a global search's request: with a settings file or a
-  //! dispersion curve, the sampler with the file's Poisson ranges, seed, tolerance and
-  //! weight, and the dispersion curve. The phase velocities are the run's to provide.
-  void completeRequest(app::InversionRequest& request) const;
+  //! dispersion curve to fit, the sampler with the file's Poisson ranges, seed, tolerance
+  //! and weight, and the dispersion curve when fitDispersion. The phase velocities are
+  //! the run's to provide.
+  void completeRequest(app::InversionRequest& request, bool fitDispersion) const;
 
   //! Computes the modes of the workspace's model (rayleigh and love modes each) over the
   //! observed curve's frequency range, and the band of the ensemble when one is given;
