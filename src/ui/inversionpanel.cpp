@@ -124,10 +124,14 @@ InversionPanel::InversionPanel(QWidget* parent) : QWidget(parent) {
   };
   rayleighModes = modeBox("rayleighModes", "rayleighModes", window.rayleighModes);
   loveModes = modeBox("loveModes", "loveModes", window.loveModes);
+  // The diffuse field has its own options and no use for "Ref frq" and "K degree".
   auto showDiffuseOptions = [this] {
     const bool diffuse = forwardModel->currentIndex() == 1;
     for (QWidget* option : std::initializer_list<QWidget*>{surfaceWavesOnly, rayleighModes, loveModes})
       option->setEnabled(diffuse);
+    for (QWidget* field : std::initializer_list<QWidget*>{refFrequency, optimizeRefFrequency, dispersionExponent,
+                                                          optimizeDispersion})
+      field->setEnabled(!diffuse);
   };
   connect(forwardModel, &QComboBox::currentIndexChanged, this, showDiffuseOptions);
   showDiffuseOptions();
@@ -236,6 +240,11 @@ app::Result<app::InversionRequest> InversionPanel::inversionRequest() const {
   settings.GlobalSearch = globalSearch->isChecked();
   request.chains = chains->value();
   request.forward = forwardChoice();
+  if (request.forward.kind == inversion::ForwardModelKind::DiffuseField) {
+    // Its curve does not depend on them: no search spends a dimension on them.
+    settings.OptimizeReferenceFrequency = false;
+    settings.OptimizeDispersionExponent = false;
+  }
   return request;
 }
 

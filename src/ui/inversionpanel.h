@@ -57,7 +57,8 @@ public:
   //! "Smoothed spectra" toggle as the settings of "Calculate spectra"; Failed naming the
   //! first refused field.
   app::Result<app::SpectraSettings> spectraSettings(bool smoothedSpectra) const;
-  //! The settings of a run as the panel shows them; Failed naming the first refused field.
+  //! The settings of a run as the panel shows them (with the diffuse field, "Ref frq" and
+  //! "K degree" are not optimized); Failed naming the first refused field.
   app::Result<app::InversionRequest> inversionRequest() const;
   //! "Ref frq" and "K degree" over current: a refused field keeps its value in the
   //! settings, and the outcome (Failed) names it.

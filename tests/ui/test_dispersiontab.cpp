@@ -87,6 +87,13 @@ private slots:
     QCOMPARE(diffuse.size(), transfer.size());
     for (const auto& point : diffuse) QVERIFY(std::isfinite(point.im) && point.im > 0);
 
+    // The diffuse field spends no search on "Ref frq" and "K degree", which it ignores.
+    QVERIFY(!panel->dispersionExponent->isEnabled() && panel->optimizeDispersion->isChecked());
+    const auto request = panel->inversionRequest();
+    QVERIFY(request.done());
+    QVERIFY(!request->settings.OptimizeDispersionExponent && !request->settings.OptimizeReferenceFrequency);
+    QCOMPARE(request->forward.diffuseField.rayleighModes, 6);
+
     // A session keeps the choice and draws the same curve again.
     QVERIFY(window.sessions().saveSessionTo(dir.filePath("work.json")).done());
     MainWindow again;
