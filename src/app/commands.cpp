@@ -11,6 +11,7 @@
 #include "app/atomicfile.h"
 #include "app/modelfile.h"
 #include "inversion/modeltext.h"
+#include "numerics/numbertext.h"
 #include "inversion/theoreticalcurve.h"
 #include "spectra/export.h"
 #include "windows/removezero.h"
@@ -307,19 +308,32 @@ Result<inversion::AppliedSettings> ApplyParameterSettings(Workspace& workspace, 
   return applied;
 }
 
+Outcome TheoreticalCurveOf(const inversion::amodel& model, const spectra::RatioCurve& observed,
+                           const ForwardModelSettings& settings, std::size_t workers, numerics::arofcomplexM& curve) {
+  if (observed.points.empty()) return Outcome::Unchanged("no observed curve to compute the theoretical one at");
+  try {
+    numerics::arofcomplexM computed;
+    inversion::CurveEvaluatorFor(settings.forward, observed, numerics::WorkerCount(workers))(
+        model, settings.referenceFrequencyHz, settings.dispersionExponent, computed);
+    // The transfer functions' ratio repairs its own extremes; the diffuse field's is checked.
+    if (settings.forward.kind == inversion::ForwardModelKind::DiffuseField)
+      for (const numerics::Complex& point : computed)
+        if (!std::isfinite(point.re) || !std::isfinite(point.im))
+          return Outcome::Failed("the diffuse-field curve is not finite at " + numerics::NumberToText(2, point.re) +
+                                 " Hz");
+    curve.swap(computed);
+  } catch (...) {
+    return OutcomeOfException(std::current_exception(), "Not enough memory for the theoretical curve");
+  }
+  return Outcome::Done();
+}
+
 Outcome CalculateTheoreticalCurve(Workspace& workspace, const ForwardModelSettings& settings) {
   workspace.referenceFrequency = settings.referenceFrequencyHz;
   workspace.dispersionExponent = settings.dispersionExponent;
   // Without an observed curve there is nothing to compare with: the stored curve stays.
   if (!workspace.spectraResult || workspace.spectraResult->ratio.points.empty()) return Outcome::Done();
-  try {
-    inversion::ComputeTheoreticalCurve(workspace.model, workspace.referenceFrequency, workspace.dispersionExponent,
-                                       inversion::RatioFrequencies(workspace.spectraResult->ratio),
-                                       workspace.theoreticalCurve);
-  } catch (...) {
-    return OutcomeOfException(std::current_exception(), "Not enough memory for the theoretical curve");
-  }
-  return Outcome::Done();
+  return TheoreticalCurveOf(workspace.model, workspace.spectraResult->ratio, settings, 0, workspace.theoreticalCurve);
 }
 
 Outcome WriteSpectrumTable(const Workspace& workspace, std::ostream& out) {

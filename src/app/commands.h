@@ -15,6 +15,7 @@
 #include "app/outcome.h"
 #include "app/workspace.h"
 #include "import/readers.h"
+#include "inversion/forwardmodelchoice.h"
 #include "inversion/modeltable.h"
 #include "inversion/parametersettings.h"
 #include "numerics/parallel.h"
@@ -178,12 +179,20 @@ inversion::ParameterSettings ParameterSettingsOf(const Workspace& workspace, int
 Result<inversion::AppliedSettings> ApplyParameterSettings(Workspace& workspace, int p,
                                                           const inversion::ParameterSettings& settings);
 
-//! "Ref frq" (Hz) and "K degree" as a computation reads them.
+//! "Ref frq" (Hz) and "K degree" as a computation reads them, and the forward model
+//! the theoretical curve comes from (the transfer functions' ratio by default).
 struct ForwardModelSettings {
   double referenceFrequencyHz = 0.0;
   double dispersionExponent = 0.1;
+  inversion::ForwardModelChoice forward{};
   bool operator==(const ForwardModelSettings&) const = default;
 };
+
+//! The theoretical curve of model at the frequencies of observed by the chosen forward
+//! model (the diffuse field over `workers` threads); curve is replaced only on success.
+//! Reads nothing else, so it may run on any thread.
+Outcome TheoreticalCurveOf(const inversion::amodel& model, const spectra::RatioCurve& observed,
+                           const ForwardModelSettings& settings, std::size_t workers, numerics::arofcomplexM& curve);
 
 //! "Calculate spectra" on the "1D inversion" tab: stores the two values and
 //! recomputes the theoretical curve of the model at the observed frequencies.

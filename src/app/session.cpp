@@ -28,6 +28,10 @@ using numerics::SettingKind;
 // The window's own settings beside the analysis ones: the choice of method, the
 // "1D inversion" panel and the zoom, under the keys sessions have always used.
 constexpr const char* kMethodWords[] = {"classic", "fieldStandard"};
+// The forward models under the names the batch command and the settings file use.
+constexpr const char* kForwardWords[] = {"transfer-function", "diffuse-field"};
+
+}  // namespace
 
 const numerics::SettingTable<WindowSettings>& WindowSettingTable() {
   using W = WindowSettings;
@@ -58,10 +62,33 @@ const numerics::SettingTable<WindowSettings>& WindowSettingTable() {
        [](const W& s) { return s.dispersionExponent; }, [](W& s, double v) { s.dispersionExponent = v; }},
       {"zoomFactor", "", "the zoom factor", "", SettingKind::Number, numerics::Between(1.0, 10.0),
        [](const W& s) { return s.zoomFactor; }, [](W& s, double v) { s.zoomFactor = v; }},
+      {"forwardModel", "Forward model", "the forward model", "", SettingKind::Choice, numerics::Between(0, 1),
+       [](const W& s) { return double(s.forwardModel); }, [](W& s, double v) { s.forwardModel = int(v); }, nullptr,
+       nullptr, nullptr, kForwardWords},
+      {"surfaceWavesOnly", "Surface waves only", "the diffuse field without body waves", "", SettingKind::Flag,
+       numerics::Between(0, 1), [](const W& s) { return s.surfaceWavesOnly ? 1.0 : 0.0; },
+       [](W& s, double v) { s.surfaceWavesOnly = v != 0.0; }},
+      {"rayleighModes", "Rayleigh modes", "the number of Rayleigh modes", "", SettingKind::Whole,
+       numerics::Between(1, 50), [](const W& s) { return double(s.rayleighModes); },
+       [](W& s, double v) { s.rayleighModes = int(v); }},
+      {"loveModes", "Love modes", "the number of Love modes", "", SettingKind::Whole, numerics::Between(0, 50),
+       [](const W& s) { return double(s.loveModes); }, [](W& s, double v) { s.loveModes = int(v); }},
   };
   static const numerics::SettingTable<WindowSettings> table{rows};
   return table;
 }
+
+inversion::ForwardModelChoice ForwardModelChoiceOf(const WindowSettings& settings) {
+  inversion::ForwardModelChoice choice;
+  choice.kind = settings.forwardModel == 1 ? inversion::ForwardModelKind::DiffuseField
+                                           : inversion::ForwardModelKind::TransferFunction;
+  choice.diffuseField.bodyWaves = !settings.surfaceWavesOnly;
+  choice.diffuseField.rayleighModes = settings.rayleighModes;
+  choice.diffuseField.loveModes = settings.loveModes;
+  return choice;
+}
+
+namespace {
 
 // ---- Writing ---------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "app/outcome.h"
 #include "app/settingsfile.h"
 #include "import/readers.h"
+#include "inversion/forwardmodelchoice.h"
 #include "inversion/inversionsettings.h"
 #include "inversion/model.h"
 #include "windows/analysiswindows.h"
@@ -53,8 +54,21 @@ struct WindowSettings {
   double referenceFrequencyHz = ForwardModelSettings{}.referenceFrequencyHz;  //!< "Ref frq"
   double dispersionExponent = ForwardModelSettings{}.dispersionExponent;      //!< "K degree"
   double zoomFactor = 1.0;
+  //! "Forward model": the transfer functions' ratio (0) or the diffuse field (1), with the
+  //! diffuse field's "Surface waves only", "Rayleigh modes" and "Love modes".
+  int forwardModel = 0;
+  bool surfaceWavesOnly = !surfacewaves::DiffuseFieldSettings{}.bodyWaves;
+  int rayleighModes = surfacewaves::DiffuseFieldSettings{}.rayleighModes;
+  int loveModes = surfacewaves::DiffuseFieldSettings{}.loveModes;
   bool operator==(const WindowSettings& other) const = default;
 };
+
+//! The rows of the window's settings (the keys sessions use, the captions of the panel's
+//! fields, their ranges; see numerics/settingtable.h).
+const numerics::SettingTable<WindowSettings>& WindowSettingTable();
+
+//! The forward model the window's settings choose.
+inversion::ForwardModelChoice ForwardModelChoiceOf(const WindowSettings& settings);
 
 //! The computations whose results the window shows, with the settings they ran with;
 //! repeated in this order on opening: the observed curve read from its file or the

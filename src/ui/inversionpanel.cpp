@@ -1,6 +1,7 @@
 #include "ui/inversionpanel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/classicsettings.h"
+#include "app/session.h"
 #include "app/workspace.h"
 #include "inversion/inversionsettings.h"
 #include "inversion/model.h"
@@ -99,6 +101,41 @@ InversionPanel::InversionPanel(QWidget* parent) : QWidget(parent) {
   maxFrequency = Field(this, "Edit4", classic.maxFrequencyHz);
   ratioConstraint = Box(this, "CheckBox3", rows.find("ratioConstraint")->label, run.RatioConstraint);
 
+  // The forward model and the diffuse field's options, as the window's settings rows say.
+  const app::WindowSettings window;
+  const auto& windowRows = app::WindowSettingTable();
+  forwardModel = new QComboBox(this);
+  forwardModel->setObjectName("forwardModel");
+  forwardModel->addItems({"Transfer function", "Diffuse field"});
+  forwardModel->setCurrentIndex(window.forwardModel);
+  forwardModel->setToolTip(
+      "The theoretical H/V: the ratio of the S- and P-wave transfer functions of vertically incident waves, or "
+      "the H/V of a diffuse wavefield of surface (and body) waves, which uses H, Vp, Vs and density but no Q");
+  surfaceWavesOnly = Box(this, "surfaceWavesOnly", windowRows.find("surfaceWavesOnly")->label, window.surfaceWavesOnly,
+                         "The diffuse field of the surface-wave modes alone, without the body-wave integrals (faster)");
+  auto modeBox = [this, &windowRows](const char* key, const char* name, int value) {
+    auto* box = new QSpinBox(this);
+    box->setObjectName(name);
+    const numerics::SettingRange& range = windowRows.find(key)->range;
+    box->setRange(static_cast<int>(range.lower), static_cast<int>(range.upper));
+    box->setValue(value);
+    box->setMaximumWidth(60);
+    return box;
+  };
+  rayleighModes = modeBox("rayleighModes", "rayleighModes", window.rayleighModes);
+  loveModes = modeBox("loveModes", "loveModes", window.loveModes);
+  // The diffuse field has its own options and no use for "Ref frq" and "K degree".
+  auto showDiffuseOptions = [this] {
+    const bool diffuse = forwardModel->currentIndex() == 1;
+    for (QWidget* option : std::initializer_list<QWidget*>{surfaceWavesOnly, rayleighModes, loveModes})
+      option->setEnabled(diffuse);
+    for (QWidget* field : std::initializer_list<QWidget*>{refFrequency, optimizeRefFrequency, dispersionExponent,
+                                                          optimizeDispersion})
+      field->setEnabled(!diffuse);
+  };
+  connect(forwardModel, &QComboBox::currentIndexChanged, this, showDiffuseOptions);
+  showDiffuseOptions();
+
   auto label = [this](const char* text, QWidget* buddy) {
     auto* l = new QLabel(text, this);
     l->setBuddy(buddy);
@@ -143,7 +180,18 @@ InversionPanel::InversionPanel(QWidget* parent) : QWidget(parent) {
   grid->addWidget(label("Max frq", maxFrequency), 3, 0);
   grid->addWidget(maxFrequency, 3, 1);
   grid->addWidget(ratioConstraint, 3, 2, 1, 4);
-  grid->addWidget(ensembleSummary, 4, 0, 1, 7);
+  auto* forwardRow = new QHBoxLayout;
+  forwardRow->setSpacing(4);
+  forwardRow->addWidget(label(windowRows.find("forwardModel")->label, forwardModel));
+  forwardRow->addWidget(forwardModel);
+  forwardRow->addWidget(surfaceWavesOnly);
+  forwardRow->addWidget(label(windowRows.find("rayleighModes")->label, rayleighModes));
+  forwardRow->addWidget(rayleighModes);
+  forwardRow->addWidget(label(windowRows.find("loveModes")->label, loveModes));
+  forwardRow->addWidget(loveModes);
+  forwardRow->addStretch(1);
+  grid->addLayout(forwardRow, 4, 0, 1, 7);
+  grid->addWidget(ensembleSummary, 5, 0, 1, 7);
   grid->setColumnStretch(5, 1);
 
   setRunning(false);
@@ -191,12 +239,28 @@ app::Result<app::InversionRequest> InversionPanel::inversionRequest() const {
   settings.RatioConstraint = ratioConstraint->isChecked();
   settings.GlobalSearch = globalSearch->isChecked();
   request.chains = chains->value();
+  request.forward = forwardChoice();
+  if (request.forward.kind == inversion::ForwardModelKind::DiffuseField) {
+    // Its curve does not depend on them: no search spends a dimension on them.
+    settings.OptimizeReferenceFrequency = false;
+    settings.OptimizeDispersionExponent = false;
+  }
   return request;
+}
+
+inversion::ForwardModelChoice InversionPanel::forwardChoice() const {
+  app::WindowSettings settings;
+  settings.forwardModel = forwardModel->currentIndex() == 1 ? 1 : 0;
+  settings.surfaceWavesOnly = surfaceWavesOnly->isChecked();
+  settings.rayleighModes = rayleighModes->value();
+  settings.loveModes = loveModes->value();
+  return app::ForwardModelChoiceOf(settings);
 }
 
 std::pair<app::ForwardModelSettings, app::Outcome> InversionPanel::forwardModelSettings(
     app::ForwardModelSettings current) const {
   std::string refused;
+  current.forward = forwardChoice();
   const std::pair<numerics::Result<double>, double*> fields[] = {
       {Read("Ref frq", refFrequency), &current.referenceFrequencyHz},
       {Read("K degree", dispersionExponent), &current.dispersionExponent}};

@@ -12,6 +12,7 @@
 #include "app/outcome.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -41,6 +42,13 @@ public:
   QLineEdit* maxFrequency;          //!< Edit4 "Max frq"
   QCheckBox* ratioConstraint;       //!< CheckBox3 "Vp/Vs Qp/Qs constraint"
   QLabel* ensembleSummary;          //!< f0 and depth to the half-space with their 5-95 % range
+  QComboBox* forwardModel;          //!< "Forward model": "Transfer function" or "Diffuse field"
+  QCheckBox* surfaceWavesOnly;      //!< the diffuse field without its body-wave terms
+  QSpinBox* rayleighModes;          //!< the diffuse field's Rayleigh modes
+  QSpinBox* loveModes;              //!< the diffuse field's Love modes
+
+  //! The forward model the panel chooses (the H/Zc curve and both inversions use it).
+  inversion::ForwardModelChoice forwardChoice() const;
 
   //! Shows the chains' percentages ("chains 40 % 55 % 38 % 61 %"); empty hides them.
   void showChainProgress(const std::vector<int>& percents);
@@ -49,7 +57,8 @@ public:
   //! "Smoothed spectra" toggle as the settings of "Calculate spectra"; Failed naming the
   //! first refused field.
   app::Result<app::SpectraSettings> spectraSettings(bool smoothedSpectra) const;
-  //! The settings of a run as the panel shows them; Failed naming the first refused field.
+  //! The settings of a run as the panel shows them (with the diffuse field, "Ref frq" and
+  //! "K degree" are not optimized); Failed naming the first refused field.
   app::Result<app::InversionRequest> inversionRequest() const;
   //! "Ref frq" and "K degree" over current: a refused field keeps its value in the
   //! settings, and the outcome (Failed) names it.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -33,9 +34,11 @@
 #include "numerics/numberfield.h"
 #include "ui/backgroundstatus.h"
 #include "ui/channelsdialog.h"
+#include "ui/dispersionpage.h"
 #include "ui/chartview.h"
 #include "ui/controllers/backgroundwork.h"
 #include "ui/controllers/busycursor.h"
+#include "ui/controllers/dispersioncontroller.h"
 #include "ui/controllers/historycontroller.h"
 #include "ui/controllers/inversioncontroller.h"
 #include "ui/controllers/recordcontroller.h"
@@ -91,6 +94,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   ratioPage_ = new RatioPage(*fieldStandard_);
   tabs_->addTab(ratioPage_, "Ratio");
   tabs_->addTab(inversionPage_, "1D inversion");
+  dispersionPage_ = new DispersionPage;
+  dispersion_ = new DispersionController(workspace_, this);
+  tabs_->addTab(dispersionPage_, "Dispersion");
   fieldStandard_->addAuditPages(*tabs_, timeSeries_->horizontalChart, timeSeries_->verticalChart);
   bindPages();
   tabs_->setCurrentIndex(0);
@@ -104,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   buildChartView();
   createDialogs();
   connectControllers();
+  bindDispersion();
   createFileFamilies();
   bindRemembered();
   buildMenus();  // once every family has made its actions
@@ -397,7 +404,9 @@ void MainWindow::drawTheoreticalCurve(const numerics::arofcomplexM& curve) { Dra
 void MainWindow::startInversion() {
   if (backgroundRunning()) return;  // a load or calculation is under way
   if (inversion_->running()) return inversion_->requestStop();
-  const app::Result<app::InversionRequest> request = panel_->inversionRequest();
+  app::Result<app::InversionRequest> request = panel_->inversionRequest();
+  // A joint run when a dispersion curve is to be fitted too.
+  if (request.done()) dispersion_->completeRequest(*request, dispersionPage_->fitDispersion->isChecked());
   const app::Outcome outcome = request.done() ? inversion_->start(*request) : request.outcome;
   if (!outcome.done()) return report("Start inversion", outcome);
   statusBar()->clearMessage();
@@ -442,6 +451,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   inversion_->stopAndWait();
+  dispersion_->stopAndWait();
   record_->work().cancelAndWait();
   spectra_->work().cancelAndWait();
   QMainWindow::closeEvent(event);

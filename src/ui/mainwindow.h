@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include "app/inversionrun.h"
 #include "app/outcome.h"
 #include "app/workspace.h"
 #include "import/readers.h"
@@ -36,6 +37,8 @@ using charts::CurveLegend;
 class BackgroundStatus;
 class ChartViewController;
 class ChannelsDialog;
+class DispersionController;
+class DispersionPage;
 class FieldStandardView;
 class HistoryController;
 class InversionController;
@@ -140,6 +143,18 @@ public:
   app::Outcome openObservedCurveFrom(const QString& path);
   //! "Start inversion": starts a run, or asks the running one to stop.
   void startInversion();
+  //! The "Dispersion" tab's commands: each answers through the message line; the
+  //! dialogs' versions ask for the file first.
+  app::Outcome openDispersionFrom(const QString& path);
+  app::Outcome openInversionSettingsFrom(const QString& path);
+  app::Outcome saveInversionSettingsTo(const QString& path);
+  void openDispersion();
+  void openInversionSettings();
+  void saveInversionSettings();
+  //! Recomputes the model's modes (and the ensemble's band) for the "Dispersion" tab.
+  void refreshDispersion();
+  DispersionController& dispersion() { return *dispersion_; }
+  DispersionPage& dispersionPage() { return *dispersionPage_; }
   //! True while an inversion runs.
   bool inversionRunning() const;
   //! True while a long load or calculation runs off the window's thread.
@@ -166,6 +181,7 @@ private:
   void buildChartView();
   void bindPages();
   void connectControllers();
+  void bindDispersion();
   //! The session and survey controllers, with the views and answers they need.
   void createFileFamilies();
   //! What the window remembers beyond the families' own: the frequency scale, "Chains".
@@ -189,6 +205,7 @@ private:
   void showModel();
   //! Draws a curve as "H/Zc".
   void drawTheoreticalCurve(const numerics::arofcomplexM& curve);
+  void dispersionComputed(const app::Outcome& outcome);
 
   app::Workspace workspace_;
   DialogRunner runDialog_;
@@ -228,6 +245,13 @@ private:
   SpectraPage* spectraPage_ = nullptr;
   RatioPage* ratioPage_ = nullptr;
   InversionPage* inversionPage_ = nullptr;
+  DispersionPage* dispersionPage_ = nullptr;
+  DispersionController* dispersion_ = nullptr;
+  QFileDialog* dispersionDialog_ = nullptr;
+  QFileDialog* openInversionSettingsDialog_ = nullptr;
+  QFileDialog* saveInversionSettingsDialog_ = nullptr;
+  //! The ensemble of the last global search, while the model is its best one.
+  std::optional<app::EnsembleSummary> lastEnsemble_;
   QCustomPlot* horizontalTimeSeriesChart_ = nullptr;  // Chart1
   QCustomPlot* verticalTimeSeriesChart_ = nullptr;    // Chart2
   QCustomPlot* horizontalSpectraChart_ = nullptr;     // Chart3

@@ -2,6 +2,8 @@
 // the toolbar and the panels under the menu it belongs to, its shortcut shown), and
 // what the charts show beyond their curves (units, the pointer readout, the
 // frequency scale).
+#include <tuple>
+
 #include <vector>
 
 #include <QAction>
@@ -146,6 +148,13 @@ void MainWindow::buildMenus() {
   openCurve->setObjectName("openObservedCurveAction");
   openCurve->setStatusTip("The observed H/V from a .hv file or a results table, in place of a calculated one");
   workspaceCommands_->addAction(openCurve);
+  // The "Dispersion" tab's files, from the menu too.
+  for (auto [text, name, slot] : {std::tuple{"Open dispersion curve…", "openDispersionAction", &MainWindow::openDispersion},
+                                  std::tuple{"Open inversion settings…", "openInversionSettingsAction",
+                                             &MainWindow::openInversionSettings},
+                                  std::tuple{"Save inversion settings…", "saveInversionSettingsAction",
+                                             &MainWindow::saveInversionSettings}})
+    inversion->addAction(QString::fromUtf8(text), this, slot)->setObjectName(name);
   inversion->addSeparator();
   calculateCurveAction_ = inversion->addAction("Calculate theoretical curve", this,
                                                &MainWindow::calculateTheoreticalCurve);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include "app/ensemblefigures.h"
 #include "charts/chartinteraction.h"
 #include "charts/charts.h"
 #include "charts/curvelegend.h"
@@ -149,7 +150,7 @@ RatioPage::RatioPage(FieldStandardView& fieldStandard, QWidget* parent) : QWidge
   Column(this)->addWidget(fieldStandard.besideRatioChart(ChartWithLegend(chart, legend, nullptr)));
 }
 
-InversionPage::InversionPage(app::Workspace& workspace, QWidget* parent) : QWidget(parent) {
+InversionPage::InversionPage(app::Workspace& workspace, QWidget* parent) : QWidget(parent), workspace_(workspace) {
   QSplitter* splitter = Splitter(Qt::Horizontal, "inversionSplitter", this);
   Column(this)->addWidget(splitter);
   profileChart = MakeChart("Chart6", QString(), splitter);
@@ -184,7 +185,8 @@ void InversionPage::showEnsemble(const app::EnsembleSummary& ensemble, const QSt
   if (ensembleBands) ensembleBands->show(ensemble);
   modelView->showParameter(static_cast<int>(inversion::ModelParameter::Vs));
   QStringList lines;
-  for (const std::string& line : app::EnsembleReportLines(ensemble)) lines << QString::fromStdString(line);
+  for (const std::string& line : app::EnsembleFigureLines(ensemble, workspace_.model, workspace_.theoreticalCurve))
+    lines << QString::fromStdString(line);
   for (const QString& warning : warnings) lines << "warning: " + warning;
   panel->ensembleSummary->setText(lines.join('\n'));
 }

@@ -83,8 +83,8 @@ public:
   //! no copy) over its frequency range, redrawn whenever ratioChart is, and behind them
   //! the band of an ensemble's curves.
   void mirrorRatioChart(QCustomPlot* ratioChart);
-  //! Draws the ensemble's bands (the profile switched to Vs) and states its f0, depth to
-  //! the half-space and the warnings about the result.
+  //! Draws the ensemble's bands (the profile switched to Vs) and states its f0 and depth to
+  //! the half-space, the best model's beside the ensemble's, and the warnings about the result.
   void showEnsemble(const app::EnsembleSummary& ensemble, const QStringList& warnings);
   //! Removes the bands and the statement (a new run starts).
   void clearEnsemble();
@@ -95,6 +95,9 @@ public:
   QTableWidget* modelTable = nullptr;
   ModelTableController* modelView = nullptr;
   EnsembleBands* ensembleBands = nullptr;
+
+private:
+  const app::Workspace& workspace_;  //!< its model is the best one when an ensemble is shown
 };
 
 //! A chart with its legend on the right.

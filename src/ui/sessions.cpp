@@ -102,8 +102,8 @@ SessionController::SessionController(QWidget& window, Views views) : QObject(&wi
   // A run leaves the curve of its final model, "Ref frq" and "K degree".
   connect(views_.inversion, &InversionController::finished, this, [this](const app::Outcome& outcome, bool) {
     if (outcome.done())
-      computed_.theoreticalCurve =
-          app::ForwardModelSettings{views_.workspace.referenceFrequency, views_.workspace.dispersionExponent};
+      computed_.theoreticalCurve = app::ForwardModelSettings{
+          views_.workspace.referenceFrequency, views_.workspace.dispersionExponent, views_.panel->forwardChoice()};
   });
   rebuildRecentMenus();
 }
@@ -157,6 +157,10 @@ std::pair<app::WindowSettings, app::Outcome> SessionController::windowSettings(
   s.optimizeReferenceFrequency = panel.optimizeRefFrequency->isChecked();
   s.optimizeDispersionExponent = panel.optimizeDispersion->isChecked();
   s.ratioConstraint = panel.ratioConstraint->isChecked();
+  s.forwardModel = panel.forwardModel->currentIndex() == 1 ? 1 : 0;
+  s.surfaceWavesOnly = panel.surfaceWavesOnly->isChecked();
+  s.rayleighModes = panel.rayleighModes->value();
+  s.loveModes = panel.loveModes->value();
   s.zoomFactor = views_.workspace.zoomFactor;
 
   const FieldStandardView& form = *views_.fieldStandard;
@@ -308,7 +312,10 @@ void SessionController::apply(const app::Session& session) {
   if (const auto& form = session.computed.fieldStandard)
     steps_.push_back([spectra, s = *form] { spectra->calculateFieldStandard(s); });
   if (const auto& curve = session.computed.theoreticalCurve)
-    steps_.push_back([spectra, s = *curve] { spectra->calculateTheoreticalCurve(s, app::Outcome::Done()); });
+    steps_.push_back([this, spectra, s = *curve]() mutable {
+      s.forward = views_.panel->forwardChoice();  // the curve of the forward model the session chose
+      spectra->calculateTheoreticalCurve(s, app::Outcome::Done());
+    });
   runNextStep();
 }
 
@@ -343,6 +350,10 @@ void SessionController::showWindowSettings(const app::WindowSettings& s) {
   panel.optimizeRefFrequency->setChecked(s.optimizeReferenceFrequency);
   panel.optimizeDispersion->setChecked(s.optimizeDispersionExponent);
   panel.ratioConstraint->setChecked(s.ratioConstraint);
+  panel.forwardModel->setCurrentIndex(s.forwardModel);
+  panel.surfaceWavesOnly->setChecked(s.surfaceWavesOnly);
+  panel.rayleighModes->setValue(s.rayleighModes);
+  panel.loveModes->setValue(s.loveModes);
   views_.smoothedSpectra->setChecked(s.analysis.classic.smoothedSpectra);
   app::SetSmoothedSpectra(views_.workspace, s.analysis.classic.smoothedSpectra);
 

@@ -66,7 +66,7 @@ app::Outcome InversionController::start(const app::InversionRequest& request) {
   if (!run->precondition().done()) return run->precondition();
   optimizesReference_ = request.settings.OptimizeReferenceFrequency;
   optimizesExponent_ = request.settings.OptimizeDispersionExponent;
-  started_ = {request.referenceFrequencyHz, request.dispersionExponent};
+  started_ = {request.referenceFrequencyHz, request.dispersionExponent, request.forward};
   run_ = run.get();
   percent_ = 0;
   emit chainsProgressed({});

@@ -78,6 +78,33 @@ void SpectraController::calculateTheoreticalCurve(const app::ForwardModelSetting
                                                   const app::Outcome& fieldsRead) {
   if (work_->running()) return;
   last_.theoreticalCurve = settings;
+  if (settings.forward.kind == inversion::ForwardModelKind::DiffuseField && workspace_.spectraResult &&
+      !workspace_.spectraResult->ratio.points.empty()) {
+    // The diffuse field's modes take a while: computed on the worker from copies, and the
+    // workspace takes the curve and the two values only when it is complete.
+    struct Job {
+      inversion::amodel model;
+      spectra::RatioCurve observed;
+      numerics::arofcomplexM curve;
+    };
+    auto job = std::make_shared<Job>(Job{workspace_.model, workspace_.spectraResult->ratio, {}});
+    work_->start(
+        "Calculating the diffuse-field H/Zc",
+        [job, settings](const numerics::ProgressHook&) {
+          return app::TheoreticalCurveOf(job->model, job->observed, settings, 0, job->curve);
+        },
+        [this, job, settings, fieldsRead](const app::Outcome& computed) {
+          app::Outcome outcome = computed;
+          if (outcome.done()) {
+            workspace_.referenceFrequency = settings.referenceFrequencyHz;
+            workspace_.dispersionExponent = settings.dispersionExponent;
+            workspace_.theoreticalCurve = std::move(job->curve);
+            if (fieldsRead.failed()) outcome = app::Outcome::Done(fieldsRead.message);
+          }
+          emit calculated(Method::TheoreticalCurve, outcome);
+        });
+    return;
+  }
   app::Outcome outcome = BackgroundWork::runHere(
       [&](const numerics::ProgressHook&) { return app::CalculateTheoreticalCurve(workspace_, settings); });
   // A field that kept its previous value is the notice of a curve that was drawn.
