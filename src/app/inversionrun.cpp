@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "app/phasevelocities.h"
 #include "inversion/curveevaluator.h"
 #include "inversion/globalsearch.h"
 #include "inversion/linearizedinversion.h"
@@ -20,6 +21,8 @@ namespace corvath::app {
 
 InversionRun::InversionRun(const Workspace& workspace, const InversionRequest& request)
     : settings_(request.settings), tables_(workspace.modelTables), request_(request) {
+  if (request_.posterior && request_.posterior->dispersion && !request_.posterior->phaseVelocities)
+    request_.posterior->phaseVelocities = ModalPhaseVelocityFunction();
   state_.model = workspace.model;
   state_.referenceFrequency = request.referenceFrequencyHz;
   state_.dispersionExponent = request.dispersionExponent;
@@ -41,12 +44,11 @@ InversionRun::InversionRun(const Workspace& workspace, const InversionRequest& r
 
 Outcome InversionRun::Run(inversion::InversionProgress& progress) {
   if (!precondition_.done()) return precondition_;
-  if (request_.posterior && request_.posterior->dispersion && !request_.posterior->phaseVelocities)
-    return Outcome::Failed("a dispersion curve needs the surface-wave modal engine, which computes no phase velocities here");
   ran_ = true;
   try {
     if (settings_.GlobalSearch) {
-      const inversion::ChainSettings chainSettings{std::max(1, request_.chains), request_.seed, request_.workers, true};
+      const inversion::ChainSettings chainSettings{std::max(1, request_.chains), request_.seed, request_.workers, true,
+                                                   MakeSearchOptions()};
       const inversion::ChainsOutcome chains = inversion::RunGlobalSearchChains(
           start_, observed_, tables_, settings_, [this] { return inversion::CurveEvaluatorFor(request_.forward, observed_, 1); },
           chainSettings, progress);
@@ -124,18 +126,39 @@ void InversionRun::SummarizeModels(EnsembleSummary& summary) {
   inversion::CurveBand(curves, summary.curveLower, summary.curveUpper);
 }
 
+double InversionRun::DispersionWeight() const {
+  if (!request_.posterior || !request_.posterior->dispersion) return 0.0;
+  const inversion::FitWeights weights = inversion::ComputeBandWeights(observed_, settings_);
+  const auto hvPoints =
+      static_cast<std::size_t>(std::count_if(weights.begin(), weights.end(), [](double x) { return x > 0.0; }));
+  return request_.posterior->dispersionWeight.value_or(
+      inversion::BalancedDispersionWeight(hvPoints, request_.posterior->dispersion->points.size()));
+}
+
+inversion::SearchOptions InversionRun::MakeSearchOptions() const {
+  inversion::SearchOptions options;
+  if (!request_.posterior) return options;
+  options.layerRanges = true;
+  options.poissonRanges = request_.posterior->sampler.poissonRanges;
+  if (!request_.posterior->dispersion) return options;
+  const PosteriorRequest* posterior = &*request_.posterior;
+  const double w = DispersionWeight();
+  options.misfit = [posterior, w](const inversion::InversionState& state, double hv) {
+    const double dc =
+        inversion::DispersionMisfit(*posterior->dispersion, posterior->phaseVelocities(state.model, posterior->dispersion->points));
+    return inversion::CombineMisfits(hv, dc, w).total;
+  };
+  return options;
+}
+
 inversion::StateFitFunction InversionRun::MakeStateFit(inversion::JointMisfit* parts) const {
-  const inversion::CurveEvaluator evaluate = inversion::TheoreticalCurveEvaluator(observed_);
+  const inversion::CurveEvaluator evaluate = inversion::CurveEvaluatorFor(request_.forward, observed_, 1);
   const inversion::FitWeights weights = inversion::ComputeBandWeights(observed_, settings_);
   const numerics::arofdoubleM sigmas = inversion::LogRatioSigmas(observed_, settings_);
   const PosteriorRequest* posterior = request_.posterior ? &*request_.posterior : nullptr;
   const inversion::DispersionCurve* dispersion =
       posterior && posterior->dispersion ? &*posterior->dispersion : nullptr;
-  double w = 0.0;
-  if (dispersion) {
-    const std::size_t hvPoints = static_cast<std::size_t>(std::count_if(weights.begin(), weights.end(), [](double x) { return x > 0.0; }));
-    w = posterior->dispersionWeight.value_or(inversion::BalancedDispersionWeight(hvPoints, dispersion->points.size()));
-  }
+  const double w = DispersionWeight();
   const spectra::RatioCurve* observed = &observed_;
   // chi2 of the sampler: the H/V part alone, or 2 ((1 - w) chi2_HV + w chi2_DC), which is the
   // product of the two likelihoods at w = 1/2.
@@ -180,8 +203,8 @@ void InversionRun::Sample(const inversion::ChainsOutcome& chains, inversion::Inv
     state_ = posterior.best;
     numerics::arofcomplexM curve;
     try {
-      inversion::TheoreticalCurveEvaluator(observed_)(state_.model, state_.referenceFrequency,
-                                                      state_.dispersionExponent, curve);
+      inversion::CurveEvaluatorFor(request_.forward, observed_, numerics::WorkerCount())(
+          state_.model, state_.referenceFrequency, state_.dispersionExponent, curve);
       result_.theoreticalCurve = std::move(curve);
       MakeStateFit(&summary.bestParts)(state_);
     } catch (const std::exception&) {

@@ -21,11 +21,16 @@
 namespace corvath::app {
 
 //! The Markov-chain sampler of the models the data allow, run after the global search from
-//! its chains' end points, and the dispersion curve fitted with the H/V curve.
+//! its chains' end points, and the dispersion curve fitted with the H/V curve. With it the
+//! global search draws within the same box as the sampler (the layers' own limits, Poisson's
+//! ratio >= 0, the Poisson layers of sampler.poissonRanges) and, with a dispersion curve,
+//! minimises the joint misfit.
 struct PosteriorRequest {
   inversion::SamplerSettings sampler;
-  //! A dispersion curve to fit as well; it needs phaseVelocities (the modal engine).
+  //! A dispersion curve to fit as well.
   std::optional<inversion::DispersionCurve> dispersion;
+  //! The phase velocities of a model at the curve's points; empty: the modal engine's
+  //! (ModalPhaseVelocities).
   inversion::PhaseVelocityFunction phaseVelocities;
   //! The dispersion part's weight w (0 to 1); none: balanced by the numbers of points.
   std::optional<double> dispersionWeight;
@@ -126,6 +131,8 @@ private:
   void Sample(const inversion::ChainsOutcome& chains, inversion::InversionProgress& progress);
   void SummarizeModels(EnsembleSummary& summary);
   inversion::StateFitFunction MakeStateFit(inversion::JointMisfit* parts) const;
+  inversion::SearchOptions MakeSearchOptions() const;
+  double DispersionWeight() const;
 
   Outcome precondition_;
   inversion::InversionSettings settings_;

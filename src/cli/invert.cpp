@@ -108,6 +108,7 @@ struct Options {
   bool posterior = false;
   bool bandGiven = false;
   bool toleranceGiven = false;
+  bool forwardGiven = false;
 };
 
 std::string lowered(std::string text) {
@@ -156,6 +157,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
         throw UsageError("--forward expects transfer-function or diffuse-field (got '" + kind + "')");
       options.request.forward.kind = kind == "diffuse-field" ? inversion::ForwardModelKind::DiffuseField
                                                              : inversion::ForwardModelKind::TransferFunction;
+      options.forwardGiven = true;
     } else if (name == "--surface-waves-only") {
       flag(arg, options.request.forward.diffuseField.bodyWaves, false);
     } else if (name == "--inversion-settings") {
@@ -312,8 +314,7 @@ int ApplyInversionSettings(Options& options, const std::optional<app::InversionS
     if (!options.seed) options.seed = file->seed;
     if (!options.toleranceGiven) options.request.ensembleTolerance = file->ensembleTolerance;
     if (options.dispersion.empty()) options.dispersion = app::DispersionPathOf(*file, options.inversionSettings);
-    if (file->forward == app::ForwardModelKind::DiffuseField)
-      return failure("the diffuse-field forward model is not available in this build");
+    if (!options.forwardGiven) options.request.forward.kind = file->forward;
   }
   if (file || options.posterior) {
     app::PosteriorRequest posterior;
@@ -336,6 +337,7 @@ int ApplyInversionSettings(Options& options, const std::optional<app::InversionS
     effective.chains = options.request.chains;
     effective.seed = options.seed;
     effective.ensembleTolerance = options.request.ensembleTolerance;
+    effective.forward = options.request.forward.kind;
     if (effective.layers.empty()) effective.layers = app::LayersOfModel(workspace.model, workspace.modelTables);
     if (!file && !options.dispersion.empty()) effective.dispersion = options.dispersion;
     if (const app::Outcome saved = app::SaveInversionSettingsFile(options.saveInversionSettings, effective);
