@@ -21,6 +21,10 @@ namespace corvath::app {
 
 InversionRun::InversionRun(const Workspace& workspace, const InversionRequest& request)
     : settings_(request.settings), tables_(workspace.modelTables), request_(request) {
+  // "Ref frq" and "K degree" do not enter the diffuse-field model: searching them would only
+  // widen the search.
+  if (request_.forward.kind == inversion::ForwardModelKind::DiffuseField)
+    settings_.OptimizeReferenceFrequency = settings_.OptimizeDispersionExponent = false;
   if (request_.posterior && request_.posterior->dispersion && !request_.posterior->phaseVelocities)
     request_.posterior->phaseVelocities = ModalPhaseVelocityFunction();
   state_.model = workspace.model;
@@ -264,7 +268,8 @@ std::vector<std::string> InversionRun::warnings() const {
                       " times the best " + numerics::NumberToText(2, ensemble_->bestMisfit) + " (chain " +
                       std::to_string(ensemble_->bestChain + 1) + ")");
   }
-  for (const std::string& value : ValuesAtLimits(start_, state_, tables_, settings_)) texts.push_back(value);
+  for (const std::string& value : ValuesAtLimits(start_, state_, tables_, settings_, request_.posterior.has_value()))
+    texts.push_back(value);
   return texts;
 }
 
@@ -329,7 +334,7 @@ struct LimitLine {
 
 std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, const inversion::InversionState& state,
                                         const inversion::ModelTables& tables,
-                                        const inversion::InversionSettings& settings) {
+                                        const inversion::InversionSettings& settings, bool layerRanges) {
   using inversion::FreeValueKind;
   using inversion::ModelParameter;
   constexpr double kNearLimit = 0.005;  // of the limit's own size
@@ -352,7 +357,11 @@ std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, 
   };
   const auto& values = state.model.values;
   const int vp = static_cast<int>(ModelParameter::Vp), qp = static_cast<int>(ModelParameter::Qp);
-  for (const inversion::FreeParameter& entry : inversion::BuildFreeParameterList(start.model, settings)) {
+  const inversion::FreeParameterList list = inversion::BuildFreeParameterList(start.model, settings);
+  const std::vector<numerics::Complex> box =
+      layerRanges ? inversion::PosteriorBox(start, tables, list) : std::vector<numerics::Complex>{};
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const inversion::FreeParameter& entry = list[k];
     switch (entry.kind) {
       case FreeValueKind::ReferenceFrequency:
         if (settings.GlobalSearch)
@@ -367,7 +376,9 @@ std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, 
     const int p = entry.parameter, layer = entry.layer;
     const double value = values[p][static_cast<std::size_t>(layer)];
     numerics::Complex range{};
-    if (!settings.GlobalSearch) {
+    if (layerRanges) {
+      range = box[k];
+    } else if (!settings.GlobalSearch) {
       range = inversion::LinearizedRange(tables, values, p, layer, settings.RatioConstraint);
     } else if (p == static_cast<int>(ModelParameter::Vs) || p == static_cast<int>(ModelParameter::Qs)) {
       // Drawn against the partner of the same proposal, which the result keeps.

@@ -154,12 +154,13 @@ std::vector<std::string> UnphysicalLayers(const inversion::amodel& model);
 
 //! The free values of state that lie inside the range they were searched in and within
 //! 0.5 % of one of its ends: the global search's ranges (from the start state) or, for
-//! the damped least squares, the value limits with the ratio constraint's partners. One
+//! the damped least squares, the value limits with the ratio constraint's partners; with
+//! layerRanges the search box of the layers' own ranges (inversion::PosteriorBox). One
 //! line per end, the values grouped by parameter with their limits ("at its upper limit:
 //! Vs of layers 2, 5 (0.930, 1.10); K degree (3)").
 std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, const inversion::InversionState& state,
                                         const inversion::ModelTables& tables,
-                                        const inversion::InversionSettings& settings);
+                                        const inversion::InversionSettings& settings, bool layerRanges = false);
 
 //! The ensemble in words: "ensemble: 57 models within 1.2 times the best misfit",
 //! "f0 Hz: 2.33 (5-95 %: 2.31 to 2.35)", "depth to the half-space m: 50.1 (5-95 %: ...)".
