@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "inversion/randomgenerator.h"
@@ -43,7 +44,7 @@ double PoissonOf(double vp, double vs) {
   return a > b ? (a - 2.0 * b) / (2.0 * (a - b)) : 0.0;
 }
 
-const double kSqrt2 = std::sqrt(2.0);
+constexpr double kSqrt2 = std::numbers::sqrt2;
 
 }  // namespace
 
