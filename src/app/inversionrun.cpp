@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "app/phasevelocities.h"
 #include "inversion/curveevaluator.h"
 #include "inversion/globalsearch.h"
 #include "inversion/linearizedinversion.h"
@@ -20,6 +21,12 @@ namespace corvath::app {
 
 InversionRun::InversionRun(const Workspace& workspace, const InversionRequest& request)
     : settings_(request.settings), tables_(workspace.modelTables), request_(request) {
+  // "Ref frq" and "K degree" do not enter the diffuse-field model: searching them would only
+  // widen the search.
+  if (request_.forward.kind == inversion::ForwardModelKind::DiffuseField)
+    settings_.OptimizeReferenceFrequency = settings_.OptimizeDispersionExponent = false;
+  if (request_.posterior && request_.posterior->dispersion && !request_.posterior->phaseVelocities)
+    request_.posterior->phaseVelocities = ModalPhaseVelocityFunction();
   state_.model = workspace.model;
   state_.referenceFrequency = request.referenceFrequencyHz;
   state_.dispersionExponent = request.dispersionExponent;
@@ -41,12 +48,11 @@ InversionRun::InversionRun(const Workspace& workspace, const InversionRequest& r
 
 Outcome InversionRun::Run(inversion::InversionProgress& progress) {
   if (!precondition_.done()) return precondition_;
-  if (request_.posterior && request_.posterior->dispersion && !request_.posterior->phaseVelocities)
-    return Outcome::Failed("a dispersion curve needs the surface-wave modal engine, which computes no phase velocities here");
   ran_ = true;
   try {
     if (settings_.GlobalSearch) {
-      const inversion::ChainSettings chainSettings{std::max(1, request_.chains), request_.seed, request_.workers, true};
+      const inversion::ChainSettings chainSettings{std::max(1, request_.chains), request_.seed, request_.workers, true,
+                                                   MakeSearchOptions()};
       const inversion::ChainsOutcome chains = inversion::RunGlobalSearchChains(
           start_, observed_, tables_, settings_, [this] { return inversion::CurveEvaluatorFor(request_.forward, observed_, 1); },
           chainSettings, progress);
@@ -124,18 +130,39 @@ void InversionRun::SummarizeModels(EnsembleSummary& summary) {
   inversion::CurveBand(curves, summary.curveLower, summary.curveUpper);
 }
 
+double InversionRun::DispersionWeight() const {
+  if (!request_.posterior || !request_.posterior->dispersion) return 0.0;
+  const inversion::FitWeights weights = inversion::ComputeBandWeights(observed_, settings_);
+  const auto hvPoints =
+      static_cast<std::size_t>(std::count_if(weights.begin(), weights.end(), [](double x) { return x > 0.0; }));
+  return request_.posterior->dispersionWeight.value_or(
+      inversion::BalancedDispersionWeight(hvPoints, request_.posterior->dispersion->points.size()));
+}
+
+inversion::SearchOptions InversionRun::MakeSearchOptions() const {
+  inversion::SearchOptions options;
+  if (!request_.posterior) return options;
+  options.layerRanges = true;
+  options.poissonRanges = request_.posterior->sampler.poissonRanges;
+  if (!request_.posterior->dispersion) return options;
+  const PosteriorRequest* posterior = &*request_.posterior;
+  const double w = DispersionWeight();
+  options.misfit = [posterior, w](const inversion::InversionState& state, double hv) {
+    const double dc =
+        inversion::DispersionMisfit(*posterior->dispersion, posterior->phaseVelocities(state.model, posterior->dispersion->points));
+    return inversion::CombineMisfits(hv, dc, w).total;
+  };
+  return options;
+}
+
 inversion::StateFitFunction InversionRun::MakeStateFit(inversion::JointMisfit* parts) const {
-  const inversion::CurveEvaluator evaluate = inversion::TheoreticalCurveEvaluator(observed_);
+  const inversion::CurveEvaluator evaluate = inversion::CurveEvaluatorFor(request_.forward, observed_, 1);
   const inversion::FitWeights weights = inversion::ComputeBandWeights(observed_, settings_);
   const numerics::arofdoubleM sigmas = inversion::LogRatioSigmas(observed_, settings_);
   const PosteriorRequest* posterior = request_.posterior ? &*request_.posterior : nullptr;
   const inversion::DispersionCurve* dispersion =
       posterior && posterior->dispersion ? &*posterior->dispersion : nullptr;
-  double w = 0.0;
-  if (dispersion) {
-    const std::size_t hvPoints = static_cast<std::size_t>(std::count_if(weights.begin(), weights.end(), [](double x) { return x > 0.0; }));
-    w = posterior->dispersionWeight.value_or(inversion::BalancedDispersionWeight(hvPoints, dispersion->points.size()));
-  }
+  const double w = DispersionWeight();
   const spectra::RatioCurve* observed = &observed_;
   // chi2 of the sampler: the H/V part alone, or 2 ((1 - w) chi2_HV + w chi2_DC), which is the
   // product of the two likelihoods at w = 1/2.
@@ -180,8 +207,8 @@ void InversionRun::Sample(const inversion::ChainsOutcome& chains, inversion::Inv
     state_ = posterior.best;
     numerics::arofcomplexM curve;
     try {
-      inversion::TheoreticalCurveEvaluator(observed_)(state_.model, state_.referenceFrequency,
-                                                      state_.dispersionExponent, curve);
+      inversion::CurveEvaluatorFor(request_.forward, observed_, numerics::WorkerCount())(
+          state_.model, state_.referenceFrequency, state_.dispersionExponent, curve);
       result_.theoreticalCurve = std::move(curve);
       MakeStateFit(&summary.bestParts)(state_);
     } catch (const std::exception&) {
@@ -241,7 +268,8 @@ std::vector<std::string> InversionRun::warnings() const {
                       " times the best " + numerics::NumberToText(2, ensemble_->bestMisfit) + " (chain " +
                       std::to_string(ensemble_->bestChain + 1) + ")");
   }
-  for (const std::string& value : ValuesAtLimits(start_, state_, tables_, settings_)) texts.push_back(value);
+  for (const std::string& value : ValuesAtLimits(start_, state_, tables_, settings_, request_.posterior.has_value()))
+    texts.push_back(value);
   return texts;
 }
 
@@ -306,7 +334,7 @@ struct LimitLine {
 
 std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, const inversion::InversionState& state,
                                         const inversion::ModelTables& tables,
-                                        const inversion::InversionSettings& settings) {
+                                        const inversion::InversionSettings& settings, bool layerRanges) {
   using inversion::FreeValueKind;
   using inversion::ModelParameter;
   constexpr double kNearLimit = 0.005;  // of the limit's own size
@@ -329,7 +357,11 @@ std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, 
   };
   const auto& values = state.model.values;
   const int vp = static_cast<int>(ModelParameter::Vp), qp = static_cast<int>(ModelParameter::Qp);
-  for (const inversion::FreeParameter& entry : inversion::BuildFreeParameterList(start.model, settings)) {
+  const inversion::FreeParameterList list = inversion::BuildFreeParameterList(start.model, settings);
+  const std::vector<numerics::Complex> box =
+      layerRanges ? inversion::PosteriorBox(start, tables, list) : std::vector<numerics::Complex>{};
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const inversion::FreeParameter& entry = list[k];
     switch (entry.kind) {
       case FreeValueKind::ReferenceFrequency:
         if (settings.GlobalSearch)
@@ -344,7 +376,9 @@ std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, 
     const int p = entry.parameter, layer = entry.layer;
     const double value = values[p][static_cast<std::size_t>(layer)];
     numerics::Complex range{};
-    if (!settings.GlobalSearch) {
+    if (layerRanges) {
+      range = box[k];
+    } else if (!settings.GlobalSearch) {
       range = inversion::LinearizedRange(tables, values, p, layer, settings.RatioConstraint);
     } else if (p == static_cast<int>(ModelParameter::Vs) || p == static_cast<int>(ModelParameter::Qs)) {
       // Drawn against the partner of the same proposal, which the result keeps.

@@ -21,11 +21,16 @@
 namespace corvath::app {
 
 //! The Markov-chain sampler of the models the data allow, run after the global search from
-//! its chains' end points, and the dispersion curve fitted with the H/V curve.
+//! its chains' end points, and the dispersion curve fitted with the H/V curve. With it the
+//! global search draws within the same box as the sampler (the layers' own limits, Poisson's
+//! ratio >= 0, the Poisson layers of sampler.poissonRanges) and, with a dispersion curve,
+//! minimises the joint misfit.
 struct PosteriorRequest {
   inversion::SamplerSettings sampler;
-  //! A dispersion curve to fit as well; it needs phaseVelocities (the modal engine).
+  //! A dispersion curve to fit as well.
   std::optional<inversion::DispersionCurve> dispersion;
+  //! The phase velocities of a model at the curve's points; empty: the modal engine's
+  //! (ModalPhaseVelocities).
   inversion::PhaseVelocityFunction phaseVelocities;
   //! The dispersion part's weight w (0 to 1); none: balanced by the numbers of points.
   std::optional<double> dispersionWeight;
@@ -126,6 +131,8 @@ private:
   void Sample(const inversion::ChainsOutcome& chains, inversion::InversionProgress& progress);
   void SummarizeModels(EnsembleSummary& summary);
   inversion::StateFitFunction MakeStateFit(inversion::JointMisfit* parts) const;
+  inversion::SearchOptions MakeSearchOptions() const;
+  double DispersionWeight() const;
 
   Outcome precondition_;
   inversion::InversionSettings settings_;
@@ -147,12 +154,13 @@ std::vector<std::string> UnphysicalLayers(const inversion::amodel& model);
 
 //! The free values of state that lie inside the range they were searched in and within
 //! 0.5 % of one of its ends: the global search's ranges (from the start state) or, for
-//! the damped least squares, the value limits with the ratio constraint's partners. One
+//! the damped least squares, the value limits with the ratio constraint's partners; with
+//! layerRanges the search box of the layers' own ranges (inversion::PosteriorBox). One
 //! line per end, the values grouped by parameter with their limits ("at its upper limit:
 //! Vs of layers 2, 5 (0.930, 1.10); K degree (3)").
 std::vector<std::string> ValuesAtLimits(const inversion::InversionState& start, const inversion::InversionState& state,
                                         const inversion::ModelTables& tables,
-                                        const inversion::InversionSettings& settings);
+                                        const inversion::InversionSettings& settings, bool layerRanges = false);
 
 //! The ensemble in words: "ensemble: 57 models within 1.2 times the best misfit",
 //! "f0 Hz: 2.33 (5-95 %: 2.31 to 2.35)", "depth to the half-space m: 50.1 (5-95 %: ...)".

@@ -234,10 +234,6 @@ const std::vector<FileKey>& Keys() {
 
 }  // namespace
 
-const char* ForwardModelName(ForwardModelKind kind) {
-  return kind == ForwardModelKind::DiffuseField ? "diffuse-field" : "transfer-function";
-}
-
 double VpOfPoisson(double vs, double nu) { return vs * std::sqrt((2.0 - 2.0 * nu) / (1.0 - 2.0 * nu)); }
 
 Result<InversionSettingsFile> ParseInversionSettingsText(const std::string& text, const std::string& source) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/outcome.h"
+#include "inversion/forwardmodelchoice.h"
 #include "inversion/inversionsettings.h"
 #include "inversion/model.h"
 #include "numerics/complex.h"
@@ -19,7 +20,8 @@
 namespace corvath::app {
 
 //! How the theoretical H/V curve is computed.
-enum class ForwardModelKind { TransferFunction, DiffuseField };
+using inversion::ForwardModelKind;
+using inversion::ForwardModelName;
 
 //! A value of a layer: fixed (min == max, written as a number) or searched in [min, max].
 struct SearchValue {
@@ -60,9 +62,6 @@ inline constexpr int kInversionSettingsVersion = 1;
 //! Poisson's ratio a layer may be given: from 0 to just below 1/2.
 inline constexpr double kMinPoisson = 0.0;
 inline constexpr double kMaxPoisson = 0.49;
-
-//! "transfer-function" or "diffuse-field".
-const char* ForwardModelName(ForwardModelKind kind);
 
 //! The settings in text (source names the file in messages); Failed "SOURCE: layer 2:
 //! 'vp_m_s' why" (or "SOURCE: 'KEY' why" for a key outside the layers) for anything that

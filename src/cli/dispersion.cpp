@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/modelfile.h"
-#include "app/observedcurve.h"
 #include "app/surfacewavecurves.h"
 #include "cli/commands.h"
-#include "cli/frequencylist.h"
+#include "cli/modelinput.h"
 #include "cli/options.h"
 #include "cli/tableoutput.h"
 
@@ -16,13 +14,11 @@ namespace corvath::cli {
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: corvath-cli dispersion --model MODEL.txt (--freqs F1,F2,... | --curve TABLE.txt) [options]\n"
     "  --model FILE        the layered model as \"Model to text file\" writes it (2 to 10 layers);\n"
     "                      its H, Vp, Vs and rho are used (an elastic medium: no quality factor)\n"
-    "  --freqs F1,F2,...   the frequencies in Hz, separated by commas (a point as decimal separator)\n"
-    "  --curve FILE        a results table (\"f,Hz   X  Y  Z  H/Z\", a bounds table or a .hv file): its\n"
-    "                      frequencies\n"
+    + std::string(kModelInputUsage) +
     "  --modes N           modes 0 ... N-1 of each wave type (default 5)\n"
     "  --wave W            rayleigh, love or both (the default)\n"
     "  -o, --output FILE   the table (default standard output)\n"
@@ -33,9 +29,7 @@ constexpr const char* kUsage =
     "cannot be followed fails the command, naming the mode and the frequency\n";
 
 struct Options {
-  std::string model;
-  std::optional<std::vector<double>> frequencies;
-  std::string curve;
+  ModelInput input;
   app::DispersionSettings settings;
   std::string output;
   bool help = false;
@@ -46,12 +40,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
     const std::string& name = arg.name();
     if (name == "-h" || name == "--help") {
       options.help = true;
-    } else if (name == "--model") {
-      options.model = arg.file();
-    } else if (name == "--freqs") {
-      options.frequencies = ParseFrequencyList("--freqs", arg.value());
-    } else if (name == "--curve") {
-      options.curve = arg.file();
+    } else if (options.input.take(arg)) {
     } else if (name == "--modes") {
       const double n = arg.number();
       if (!(n >= 1.0 && n <= 100.0) || n != std::floor(n))
@@ -72,9 +61,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
     }
   }
   if (options.help) return;
-  if (options.model.empty()) throw UsageError("--model MODEL.txt is required");
-  if (options.frequencies.has_value() == !options.curve.empty())
-    throw UsageError("give the frequencies either with --freqs or with --curve");
+  options.input.check();
 }
 
 }  // namespace
@@ -84,19 +71,11 @@ int RunDispersion(const std::vector<std::string>& args) {
   if (const std::optional<int> status = ParseCommandLine("dispersion", kUsage, args, options, parseOptions))
     return *status;
   app::Workspace workspace;
-  if (const auto loaded = app::OpenModelText(workspace, options.model); !loaded.done()) {
-    ReportOutcome("dispersion", loaded.outcome);
-    return 1;
-  }
+  inversion::ModelTextSettings modelSettings;
   std::vector<double> frequencies;
-  if (options.frequencies) {
-    frequencies = *options.frequencies;
-  } else {
-    if (const app::Outcome loaded = app::LoadObservedCurve(workspace, options.curve); !loaded.done()) {
-      ReportOutcome("dispersion", loaded);
-      return 1;
-    }
-    frequencies = app::ObservedFrequencies(workspace);
+  if (const app::Outcome loaded = options.input.load(workspace, modelSettings, frequencies); !loaded.done()) {
+    ReportOutcome("dispersion", loaded);
+    return 1;
   }
   std::string table;
   if (const app::Outcome computed = app::DispersionTable(workspace, options.settings, frequencies, table);

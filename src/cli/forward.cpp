@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "app/forwardcurve.h"
-#include "app/modelfile.h"
-#include "app/observedcurve.h"
 #include "app/surfacewavecurves.h"
 #include "cli/commands.h"
-#include "cli/frequencylist.h"
+#include "cli/modelinput.h"
 #include "cli/options.h"
 #include "cli/tableoutput.h"
 #include "numerics/numberfield.h"
@@ -22,13 +20,11 @@ namespace corvath::cli {
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: corvath-cli forward --model MODEL.txt (--freqs F1,F2,... | --curve TABLE.txt) [options]\n"
     "  --model FILE        the layered model as \"Model to text file\" writes it (2 to 10 layers);\n"
     "                      its \"Ref frq:\" and \"K degree:\" lines, if any, replace the defaults\n"
-    "  --freqs F1,F2,...   the frequencies in Hz, separated by commas (a point as decimal separator)\n"
-    "  --curve FILE        a results table (\"f,Hz   X  Y  Z  H/Z\", a bounds table or a .hv file): its\n"
-    "                      frequencies\n"
+    + std::string(kModelInputUsage) +
     "  --ref-frq F         \"Ref frq\" in Hz, 0 or less without velocity dispersion (default 0)\n"
     "  --k-degree A        \"K degree\", the exponent of Q0 * f^A (default 0.1)\n"
     "  --kind K            transfer-function (the default): the S- and P-wave transfer functions\n"
@@ -48,9 +44,7 @@ constexpr const char* kUsage =
     "azimuth) and the ratio, in the same form\n";
 
 struct Options {
-  std::string model;
-  std::optional<std::vector<double>> frequencies;
-  std::string curve;
+  ModelInput input;
   app::ForwardModelSettings settings;
   bool referenceGiven = false;  //!< --ref-frq given: the model file's line does not count
   bool exponentGiven = false;   //!< --k-degree given
@@ -73,12 +67,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
     const std::string& name = arg.name();
     if (name == "-h" || name == "--help") {
       options.help = true;
-    } else if (name == "--model") {
-      options.model = arg.file();
-    } else if (name == "--freqs") {
-      options.frequencies = ParseFrequencyList("--freqs", arg.value());
-    } else if (name == "--curve") {
-      options.curve = arg.file();
+    } else if (options.input.take(arg)) {
     } else if (name == "--ref-frq") {
       options.settings.referenceFrequencyHz = arg.number();
       options.referenceGiven = true;
@@ -110,9 +99,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
     }
   }
   if (options.help) return;
-  if (options.model.empty()) throw UsageError("--model MODEL.txt is required");
-  if (options.frequencies.has_value() == !options.curve.empty())
-    throw UsageError("give the frequencies either with --freqs or with --curve");
+  options.input.check();
 }
 
 }  // namespace
@@ -122,26 +109,17 @@ int RunForward(const std::vector<std::string>& args) {
   if (const std::optional<int> status = ParseCommandLine("forward", kUsage, args, options, parseOptions)) return *status;
 
   app::Workspace workspace;
-  const app::Result<inversion::ModelTextSettings> loaded = app::OpenModelText(workspace, options.model);
-  if (!loaded.done()) {
-    ReportOutcome("forward", loaded.outcome);
+  inversion::ModelTextSettings loaded;
+  std::vector<double> frequencies;
+  if (const app::Outcome opened = options.input.load(workspace, loaded, frequencies); !opened.done()) {
+    ReportOutcome("forward", opened);
     return 1;
   }
   // The options win over the values the model file carries.
-  if (loaded->referenceFrequencyHz && !options.referenceGiven)
-    options.settings.referenceFrequencyHz = *loaded->referenceFrequencyHz;
-  if (loaded->dispersionExponent && !options.exponentGiven)
-    options.settings.dispersionExponent = *loaded->dispersionExponent;
-  std::vector<double> frequencies;
-  if (options.frequencies) {
-    frequencies = *options.frequencies;
-  } else {
-    if (const app::Outcome loaded = app::LoadObservedCurve(workspace, options.curve); !loaded.done()) {
-      ReportOutcome("forward", loaded);
-      return 1;
-    }
-    frequencies = app::ObservedFrequencies(workspace);
-  }
+  if (loaded.referenceFrequencyHz && !options.referenceGiven)
+    options.settings.referenceFrequencyHz = *loaded.referenceFrequencyHz;
+  if (loaded.dispersionExponent && !options.exponentGiven)
+    options.settings.dispersionExponent = *loaded.dispersionExponent;
 
   if (options.diffuseField) {
     options.diffuse.workers = numerics::WorkerCount();

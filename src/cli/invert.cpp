@@ -53,7 +53,10 @@ const std::string kUsage =
     "  --posterior           the global search's ensemble sampled by Markov chains started from the\n"
     "                        chains' end points (likelihood exp(-chi2/2)); reports Vs30 as well\n"
     "  --dispersion FILE     a dispersion curve fitted with the H/V curve (columns named by its heading:\n"
-    "                        frequency_hz phase_m_s [wave mode sigma_m_s]); needs the sampler\n"
+    "                        frequency_hz phase_m_s [wave mode sigma_m_s]) against the phase\n"
+    "                        velocities of the modal engine; needs the sampler. The global search\n"
+    "                        and the sampler then minimise the joint misfit, reported with its\n"
+    "                        parts (\"misfit H/V:\", \"misfit dispersion:\", \"misfit total:\")\n"
     "  --seed N              fixes the global search's random numbers (default: from the clock)\n"
     "  --chains N            N independent global searches with the seeds S, S+1, ... (S of --seed)\n"
     "                        the best model of all is the result (default 1)\n"
@@ -78,7 +81,7 @@ const std::string kUsage =
     "  --forward K           the forward model fitted: transfer-function (the default) or\n"
     "                        diffuse-field (20 Rayleigh and 20 Love modes and the body waves; it\n"
     "                        uses H, Vp, Vs and rho: the quality factors, Ref frq and K degree do\n"
-    "                        not enter, leave them fixed)\n"
+    "                        not enter and stay fixed); wins over the settings file's \"forward\"\n"
     "  --surface-waves-only  diffuse-field without the body-wave terms\n"
     "prints \"Ref frq: V\", \"K degree: V\" and \"misfit: V\" (with several chains or an ensemble\n"
     "also the ensemble's size, f0 and depth to the half-space with their 5-95 % range); warnings\n"
@@ -108,6 +111,7 @@ struct Options {
   bool posterior = false;
   bool bandGiven = false;
   bool toleranceGiven = false;
+  bool forwardGiven = false;
 };
 
 std::string lowered(std::string text) {
@@ -156,6 +160,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
         throw UsageError("--forward expects transfer-function or diffuse-field (got '" + kind + "')");
       options.request.forward.kind = kind == "diffuse-field" ? inversion::ForwardModelKind::DiffuseField
                                                              : inversion::ForwardModelKind::TransferFunction;
+      options.forwardGiven = true;
     } else if (name == "--surface-waves-only") {
       flag(arg, options.request.forward.diffuseField.bodyWaves, false);
     } else if (name == "--inversion-settings") {
@@ -312,8 +317,7 @@ int ApplyInversionSettings(Options& options, const std::optional<app::InversionS
     if (!options.seed) options.seed = file->seed;
     if (!options.toleranceGiven) options.request.ensembleTolerance = file->ensembleTolerance;
     if (options.dispersion.empty()) options.dispersion = app::DispersionPathOf(*file, options.inversionSettings);
-    if (file->forward == app::ForwardModelKind::DiffuseField)
-      return failure("the diffuse-field forward model is not available in this build");
+    if (!options.forwardGiven) options.request.forward.kind = file->forward;
   }
   if (file || options.posterior) {
     app::PosteriorRequest posterior;
@@ -336,6 +340,7 @@ int ApplyInversionSettings(Options& options, const std::optional<app::InversionS
     effective.chains = options.request.chains;
     effective.seed = options.seed;
     effective.ensembleTolerance = options.request.ensembleTolerance;
+    effective.forward = options.request.forward.kind;
     if (effective.layers.empty()) effective.layers = app::LayersOfModel(workspace.model, workspace.modelTables);
     if (!file && !options.dispersion.empty()) effective.dispersion = options.dispersion;
     if (const app::Outcome saved = app::SaveInversionSettingsFile(options.saveInversionSettings, effective);

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <numbers>
 #include <string>
 
 #include "inversion/randomgenerator.h"
 #include "inversion/runsupport.h"
+#include "surfacewaves/layeredmedium.h"
 
 namespace corvath::inversion {
 
@@ -33,6 +35,16 @@ double LogOrLowest(double x) {
   double out = 0.0;
   return LogOf(x, out) ? out : -kInfinity;
 }
+
+// Vp of a layer with the shear velocity vs and Poisson's ratio nu (0 <= nu < 1/2).
+double VpOfPoisson(double vs, double nu) { return vs * std::sqrt((2.0 - 2.0 * nu) / (1.0 - 2.0 * nu)); }
+
+double PoissonOf(double vp, double vs) {
+  const double a = vp * vp, b = vs * vs;
+  return a > b ? (a - 2.0 * b) / (2.0 * (a - b)) : 0.0;
+}
+
+constexpr double kSqrt2 = std::numbers::sqrt2;
 
 }  // namespace
 
@@ -137,7 +149,8 @@ class GlobalRun {
  public:
   GlobalRun(InversionState& state, const spectra::RatioCurve& observed, const ModelTables& tables,
             const InversionSettings& settings, const CurveEvaluator& evaluate, InversionProgress& progress,
-            const std::function<std::uint32_t()>& randomInteger, std::vector<AcceptedModel>* accepted)
+            const std::function<std::uint32_t()>& randomInteger, std::vector<AcceptedModel>* accepted,
+            const SearchOptions& options)
       : state_(state),
         observed_(observed),
         tables_(tables),
@@ -146,6 +159,7 @@ class GlobalRun {
         progress_(progress),
         randomInteger_(randomInteger),
         accepted_(accepted),
+        options_(options),
         n_(observed.points.size()),
         best_(SaveValues(state)) {}
 
@@ -157,7 +171,14 @@ class GlobalRun {
 
  private:
   void Evaluate(arofcomplexM& curve) { detail::EvaluateCurve(evaluate_, state_, n_, curve); }
+  double Measure(arofcomplexM& curve);
   void Propose();
+  void ProposeInLayerRanges();
+  numerics::Complex LayerRange(std::size_t k) const;
+  std::optional<Complex> PoissonRange(int layer) const {
+    const auto l = static_cast<std::size_t>(layer);
+    return l < options_.poissonRanges.size() ? options_.poissonRanges[l] : std::nullopt;
+  }
   double Draw(double lo, double hi, double centre) const {
     return VfsaDraw(lo, hi, centre, temperature_, randomInteger_);
   }
@@ -176,6 +197,7 @@ class GlobalRun {
   InversionProgress& progress_;
   const std::function<std::uint32_t()>& randomInteger_;
   std::vector<AcceptedModel>* accepted_;  // null: not recorded
+  const SearchOptions& options_;
   const std::size_t n_;
 
   FreeParameterList list_;
@@ -188,7 +210,98 @@ class GlobalRun {
   std::string note_;  // why the start was refused
 };
 
+double GlobalRun::Measure(arofcomplexM& curve) {
+  try {
+    Evaluate(curve);
+    const double misfit = GlobalSearchMisfit(curve, observed_, weights_);
+    if (!options_.misfit || !(misfit < kInfinity)) return misfit;
+    return options_.misfit(state_, misfit);
+  } catch (const surfacewaves::SurfaceWaveError&) {
+    return kInfinity;  // a model the modal engine cannot take is a bad model, not the end of the search
+  }
+}
+
+// The range of entry k drawn within its layer's limits (when both are set and meet the hard
+// limits); a Poisson layer's Vp entry: the range of its Poisson's ratio.
+Complex GlobalRun::LayerRange(std::size_t k) const {
+  const FreeParameter& entry = list_[k];
+  const int p = entry.parameter;
+  if (p == static_cast<int>(ModelParameter::Vp))
+    if (const std::optional<Complex> poisson = PoissonRange(entry.layer)) return *poisson;
+  const Complex& hard = tables_.HardLimits[p];
+  const Complex& limits = state_.model.layerLimits[p][static_cast<std::size_t>(entry.layer)];
+  if (BothSet(limits) && limits.re <= limits.im) {
+    const Complex range{std::max(limits.re, hard.re), std::min(limits.im, hard.im)};
+    if (range.re <= range.im) return range;
+  }
+  if (p == static_cast<int>(ModelParameter::Vs) || p == static_cast<int>(ModelParameter::Qs)) return hard;
+  return ranges_[k];
+}
+
+// Within the layers' ranges: every value but Vp first, then Vp at sqrt(2) times the new Vs or
+// above (or from the drawn Poisson's ratio), so that Vp > Vs and Poisson's ratio >= 0 hold for
+// every model drawn. Vs keeps below the highest Vp its layer may take, divided by sqrt(2).
+void GlobalRun::ProposeInLayerRanges() {
+  const int vp = static_cast<int>(ModelParameter::Vp), vs = static_cast<int>(ModelParameter::Vs);
+  const int qp = static_cast<int>(ModelParameter::Qp);
+  const auto layers = static_cast<std::size_t>(state_.model.layerCount());
+  std::vector<std::ptrdiff_t> vpEntry(layers, -1);
+  for (std::size_t k = 0; k < list_.size(); ++k)
+    if (list_[k].kind == FreeValueKind::Layer && list_[k].parameter == vp)
+      vpEntry[static_cast<std::size_t>(list_[k].layer)] = static_cast<std::ptrdiff_t>(k);
+  for (std::size_t k = 0; k < list_.size(); ++k) {
+    const FreeParameter& entry = list_[k];
+    const Complex& range = ranges_[k];
+    if (entry.kind == FreeValueKind::ReferenceFrequency) {
+      state_.referenceFrequency = Draw(range.re, range.im, current_.referenceFrequency);
+      continue;
+    }
+    if (entry.kind == FreeValueKind::DispersionExponent) {
+      state_.dispersionExponent = DrawLogarithmic(range.re, range.im, current_.dispersionExponent);
+      continue;
+    }
+    const int p = entry.parameter, layer = entry.layer;
+    if (p == vp) continue;
+    const double centre = current_.values[p][layer];
+    double& value = state_.model.values[p][layer];
+    if (p == vs) {
+      double hi = range.im;
+      if (!PoissonRange(layer)) {
+        const std::ptrdiff_t v = vpEntry[static_cast<std::size_t>(layer)];
+        const double highestVp = v >= 0 ? ranges_[static_cast<std::size_t>(v)].im : state_.model.values[vp][layer];
+        hi = std::min(hi, highestVp / kSqrt2);
+      }
+      value = Draw(range.re, std::max(range.re, hi), centre);
+    } else if (p == static_cast<int>(ModelParameter::Qs)) {
+      const double partner = state_.model.values[qp][layer];
+      value = DrawLogarithmic(std::max(partner / 5.0, range.re), std::min(partner, range.im), centre);
+    } else if (p == qp) {
+      value = DrawLogarithmic(range.re, range.im, centre);
+    } else {
+      value = Draw(range.re, range.im, centre);
+    }
+  }
+  const Complex vpHard = tables_.HardLimits[vp];
+  for (std::size_t layer = 0; layer < layers; ++layer) {
+    const std::ptrdiff_t v = vpEntry[layer];
+    double& velocity = state_.model.values[vp][layer];
+    const double shear = state_.model.values[vs][layer];
+    const int l = static_cast<int>(layer);
+    if (const std::optional<Complex> poisson = PoissonRange(l); poisson && v >= 0) {
+      const double nu = Draw(poisson->re, poisson->im, PoissonOf(current_.values[vp][layer], current_.values[vs][layer]));
+      velocity = std::min(VpOfPoisson(shear, nu), vpHard.im);
+    } else if (v >= 0) {
+      const Complex& range = ranges_[static_cast<std::size_t>(v)];
+      velocity = Draw(std::min(std::max(range.re, kSqrt2 * shear), range.im), range.im, current_.values[vp][layer]);
+    }
+  }
+}
+
 void GlobalRun::Propose() {
+  if (options_.layerRanges) {
+    ProposeInLayerRanges();
+    return;
+  }
   const int vp = static_cast<int>(ModelParameter::Vp);
   const int qp = static_cast<int>(ModelParameter::Qp);
   for (std::size_t k = 0; k < list_.size(); ++k) {
@@ -233,7 +346,11 @@ void GlobalRun::Propose() {
 
 void GlobalRun::ShowBest() {
   RestoreBest();
-  Evaluate(curve_);
+  try {
+    Evaluate(curve_);
+  } catch (const surfacewaves::SurfaceWaveError&) {
+    return;  // nothing found yet that the engine can take
+  }
   progress_.ShowState({state_, curve_});
 }
 
@@ -248,11 +365,13 @@ InversionEnd GlobalRun::Execute() {
   }
   ranges_.resize(d);
   for (std::size_t k = 0; k < d; ++k) ranges_[k] = GlobalSearchStartRange(tables_, state_, list_[k]);
+  if (options_.layerRanges)
+    for (std::size_t k = 0; k < d; ++k)
+      if (list_[k].kind == FreeValueKind::Layer) ranges_[k] = LayerRange(k);
   weights_ = ComputeBandWeights(observed_, settings_);
 
-  Evaluate(curve_);
+  double currentMisfit = Measure(curve_);
   bestCurve_ = curve_;
-  double currentMisfit = GlobalSearchMisfit(curve_, observed_, weights_);
   double& bestMisfit = bestMisfit_;
   bestMisfit = currentMisfit;
   current_ = best_ = SaveValues(state_);
@@ -262,8 +381,7 @@ InversionEnd GlobalRun::Execute() {
   for (int level = 1; level <= kAnnealingLevels && !stopped; ++level) {
     for (int proposal = 0; proposal < kProposalsPerLevel; ++proposal) {
       Propose();
-      Evaluate(curve_);
-      const double misfit = GlobalSearchMisfit(curve_, observed_, weights_);
+      const double misfit = Measure(curve_);
       if (misfit < bestMisfit) {
         best_ = SaveValues(state_);
         bestCurve_ = curve_;
@@ -298,7 +416,8 @@ InversionOutcome RunGlobalSearch(InversionState& state, const spectra::RatioCurv
                                  const CurveEvaluator& evaluate, InversionProgress& progress) {
   InversionOutcome outcome;
   const std::function<std::uint32_t()> random = RandomInteger;
-  GlobalRun run(state, observed, tables, settings, evaluate, progress, random, nullptr);
+  const SearchOptions options;
+  GlobalRun run(state, observed, tables, settings, evaluate, progress, random, nullptr, options);
   try {
     outcome.end = run.Execute();
     outcome.message = run.note();
@@ -314,11 +433,12 @@ InversionOutcome RunGlobalSearch(InversionState& state, const spectra::RatioCurv
 GlobalSearchChain RunGlobalSearchChain(const InversionState& start, const spectra::RatioCurve& observed,
                                        const ModelTables& tables, const InversionSettings& settings,
                                        const CurveEvaluator& evaluate, InversionProgress& progress,
-                                       const std::function<std::uint32_t()>& randomInteger, bool recordAccepted) {
+                                       const std::function<std::uint32_t()>& randomInteger, bool recordAccepted,
+                                       const SearchOptions& options) {
   GlobalSearchChain chain;
   chain.best = start;
   GlobalRun run(chain.best, observed, tables, settings, evaluate, progress, randomInteger,
-                recordAccepted ? &chain.accepted : nullptr);
+                recordAccepted ? &chain.accepted : nullptr, options);
   try {
     chain.outcome.end = run.Execute();
     chain.outcome.message = run.note();

@@ -5,6 +5,7 @@
 // exp(-dE/T). 200 levels of 20 proposals; the best state found is the result.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "inversion/inversionsettings.h"
@@ -48,6 +49,22 @@ double GlobalSearchMisfit(const numerics::arofcomplexM& curve, const spectra::Ra
 //! Threshold acceptance: dE <= 0, or exp(-min(dE/T, 50)) > 0.1 (no random number).
 bool AcceptProposal(double misfitIncrease, double temperature);
 
+//! What a search takes beyond the observed curve and the program's ranges.
+struct SearchOptions {
+  //! Every free layer value is drawn within its layer's limits when both are set (else H, Vp,
+  //! rho and Qp in their fixed ranges, Vs in its hard limits), and every layer whose
+  //! velocities are drawn keeps Vp >= sqrt(2) Vs (Poisson's ratio >= 0, and so Vp > Vs):
+  //! the search box of an inversion settings file. Off: the program's ranges.
+  bool layerRanges = false;
+  //! With layerRanges, per layer the range of Poisson's ratio of a layer whose Vp follows
+  //! from its Vs and that ratio (none: Vp is drawn itself; missing entries count as none).
+  std::vector<std::optional<numerics::Complex>> poissonRanges;
+  //! The misfit minimised, from a state and its H/V misfit (a joint misfit with a dispersion
+  //! curve); empty: the H/V misfit. It may throw surfacewaves::SurfaceWaveError for a model
+  //! it cannot take, which then counts as a bad model.
+  std::function<double(const InversionState& state, double hvMisfit)> misfit;
+};
+
 //! Runs the global search on `state` against the observed curve with the process-wide
 //! random generator; the best state found stays in `state`. Reports 100 j / 200 after
 //! level j, shows the best state after every level and at the end, and reads the stop
@@ -78,10 +95,13 @@ struct GlobalSearchChain {
 
 //! The global search as RunGlobalSearch runs it, from a copy of start, with the draws of
 //! randomInteger (uniform integers 0..999999999); with recordAccepted every accepted
-//! proposal is kept with its misfit.
+//! proposal is kept with its misfit. A proposal whose curve or misfit the surface-wave engine
+//! cannot compute (surfacewaves::SurfaceWaveError: no root found, Im G33 = 0, a refused medium)
+//! counts as a bad model with an infinite misfit; any other fault ends the chain.
 GlobalSearchChain RunGlobalSearchChain(const InversionState& start, const spectra::RatioCurve& observed,
                                        const ModelTables& tables, const InversionSettings& settings,
                                        const CurveEvaluator& evaluate, InversionProgress& progress,
-                                       const std::function<std::uint32_t()>& randomInteger, bool recordAccepted);
+                                       const std::function<std::uint32_t()>& randomInteger, bool recordAccepted,
+                                       const SearchOptions& options = {});
 
 }  // namespace corvath::inversion

@@ -17,6 +17,7 @@ namespace corvath::inversion {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kH = static_cast<int>(ModelParameter::H);
 constexpr int kVp = static_cast<int>(ModelParameter::Vp);
 constexpr int kVs = static_cast<int>(ModelParameter::Vs);
 constexpr int kQp = static_cast<int>(ModelParameter::Qp);
@@ -62,10 +63,90 @@ class Chain {
       x_[k] = std::clamp(v, box_[k].re, box_[k].im);
     }
     step_.assign(list_.size(), kStartStep);
+    // The layers whose thickness and Vs are both free, with the entries a scaling moves.
+    for (int l = 0; l < layers; ++l) {
+      std::vector<std::size_t> entries;
+      bool thickness = false, shear = false;
+      for (std::size_t k = 0; k < list_.size(); ++k) {
+        const FreeParameter& e = list_[k];
+        if (e.kind != FreeValueKind::Layer || e.layer != l || IsPoissonEntry(e)) continue;
+        if (e.parameter == kH || e.parameter == kVs || e.parameter == kVp) entries.push_back(k);
+        thickness = thickness || e.parameter == kH;
+        shear = shear || e.parameter == kVs;
+      }
+      if (thickness && shear) scaled_.push_back(std::move(entries));
+    }
+    // And all of them with the half-space's velocities: scaling every velocity and thickness
+    // together leaves an H/V curve nearly as it is.
+    if (scaled_.size() > 1) {
+      std::vector<std::size_t> all;
+      for (std::size_t k = 0; k < list_.size(); ++k) {
+        const FreeParameter& e = list_[k];
+        if (e.kind == FreeValueKind::Layer && !IsPoissonEntry(e) &&
+            (e.parameter == kH || e.parameter == kVs || e.parameter == kVp))
+          all.push_back(k);
+      }
+      scaled_.push_back(std::move(all));
+    }
     Apply(x_);
   }
 
   std::size_t size() const { return list_.size(); }
+  //! Steps of one sweep: one per free value, and one scaling move when a layer has one.
+  std::size_t sweep() const { return list_.size() + (scaled_.empty() ? 0 : 1); }
+  //! Step j of sweep n: a one-value step, or (the last of a sweep) a scaling move.
+  bool SweepStep(std::size_t j, std::size_t n, const StateFitFunction& fit, StateFit& current, bool adapt) {
+    if (j < list_.size()) return Step(j, fit, current, adapt);
+    return Scale(n % scaled_.size(), fit, current, adapt);
+  }
+
+  // A move along the valley of one layer's resonance: its thickness, Vs and Vp (each free one)
+  // multiplied by the same factor e^(s z), which keeps the layer's travel time and Vp/Vs (or
+  // every layer's at once). The
+  // proposal is symmetric in the logarithms; under the uniform prior its Hastings ratio is the
+  // factor to the power of the number of values moved.
+  bool Scale(std::size_t which, const StateFitFunction& fit, StateFit& current, bool adapt) {
+    const std::vector<std::size_t>& entries = scaled_[which];
+    const double factor = std::exp(scaleStep_ * Normal());
+    std::vector<double> proposal = x_;
+    bool inside = true;
+    for (std::size_t k : entries) {
+      proposal[k] = x_[k] * factor;
+      inside = inside && proposal[k] >= box_[k].re && proposal[k] <= box_[k].im;
+    }
+    bool accepted = false;
+    if (inside) {
+      const ValueSnapshot kept = Save();
+      Apply(proposal);
+      if (Feasible()) {
+        StateFit next{kInfinity, kInfinity};
+        try {
+          next = fit(state_);
+        } catch (const std::exception& fault) {
+          fault_ = fault.what();
+        }
+        const double rise = next.chiSquare - current.chiSquare;
+        const double hastings = std::pow(factor, static_cast<double>(entries.size()));
+        accepted = !(next.chiSquare == kInfinity && current.chiSquare != kInfinity) &&
+                   Uniform() < std::exp(-0.5 * std::max(rise, -700.0)) * hastings;
+        if (accepted) {
+          x_ = std::move(proposal);
+          current = next;
+        }
+      }
+      if (!accepted) Restore(kept);
+    }
+    if (adapt) {
+      ++scaleTries_;
+      scaleAccepts_ += accepted ? 1 : 0;
+      if (scaleTries_ == kAdaptEvery) {
+        const double rate = static_cast<double>(scaleAccepts_) / kAdaptEvery;
+        scaleStep_ = std::clamp(scaleStep_ * (rate > kTargetAcceptance ? 1.3 : 0.77), kMinStep, kMaxStep);
+        scaleTries_ = scaleAccepts_ = 0;
+      }
+    }
+    return accepted;
+  }
   const InversionState& state() const { return state_; }
 
   // One Metropolis-Hastings step on value k; true when accepted.
@@ -115,6 +196,7 @@ class Chain {
   void StartAdapting() {
     tries_.assign(list_.size(), 0);
     accepts_.assign(list_.size(), 0);
+    scaleTries_ = scaleAccepts_ = 0;
   }
 
   // Vp >= sqrt(2) Vs and Qs <= Qp wherever a free value takes part.
@@ -212,6 +294,9 @@ class Chain {
   std::vector<std::optional<numerics::Complex>> poisson_;
   std::vector<double> x_, step_;
   std::vector<int> tries_, accepts_;
+  std::vector<std::vector<std::size_t>> scaled_;  // per layer with a scaling move, its entries
+  double scaleStep_ = kStartStep;
+  int scaleTries_ = 0, scaleAccepts_ = 0;
   std::string fault_;
 };
 
@@ -313,7 +398,7 @@ PosteriorOutcome SamplePosterior(const std::vector<InversionState>& starts, cons
     StateFit current = startFits[from[c]];
     out.best = chain.state();
     out.bestFit = current;
-    const std::size_t d = chain.size();
+    const std::size_t d = chain.sweep();
     if (d == 0) return;
     chain.StartAdapting();
     for (long long step = 0; step < total; ++step) {
@@ -322,7 +407,8 @@ PosteriorOutcome SamplePosterior(const std::vector<InversionState>& starts, cons
         break;
       }
       const bool burning = step < sampler.burnIn;
-      const bool accepted = chain.Step(static_cast<std::size_t>(step) % d, fit, current, burning);
+      const auto n = static_cast<std::size_t>(step);
+      const bool accepted = chain.SweepStep(n % d, n / d, fit, current, burning);
       if (!burning) {
         ++out.proposals;
         out.accepted += accepted ? 1 : 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The models the data allow: Markov chains (Metropolis-Hastings, one value changed a
-// step) started from the global search's end points, sampling the posterior under a
+// step, and once a sweep a layer's thickness and velocities scaled together, along the
+// valley where its resonance stays put) started from the global search's end points, sampling the posterior under a
 // uniform prior over the search box and the likelihood L = exp(-chi2 / 2). Every model
 // drawn keeps Vp >= sqrt(2) Vs (Poisson's ratio >= 0, and so Vp > Vs) and Qs <= Qp; a
 // layer searched by its Poisson's ratio draws that ratio and takes Vp from it. The kept

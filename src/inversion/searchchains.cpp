@@ -77,15 +77,19 @@ class ChainProgress : public InversionProgress {
 // Chain k of a run; without a seed the first chain draws from the process-wide generator.
 GlobalSearchChain RunChain(const InversionState& start, const spectra::RatioCurve& observed, const ModelTables& tables,
                            const InversionSettings& settings, const CurveEvaluatorFactory& makeEvaluator,
-                           std::optional<std::uint64_t> seed, std::size_t k, std::uint64_t clockSeed,
-                           bool recordAccepted, InversionProgress& progress) {
+                           const ChainSettings& chainSettings, std::size_t k, std::uint64_t clockSeed,
+                           InversionProgress& progress) {
+  const std::optional<std::uint64_t>& seed = chainSettings.seed;
+  const bool recordAccepted = chainSettings.recordAccepted;
   if (!seed && k == 0) {
     const std::function<std::uint32_t()> random = RandomInteger;
-    return RunGlobalSearchChain(start, observed, tables, settings, makeEvaluator(), progress, random, recordAccepted);
+    return RunGlobalSearchChain(start, observed, tables, settings, makeEvaluator(), progress, random, recordAccepted,
+                                chainSettings.search);
   }
   RandomGenerator generator((seed ? *seed : clockSeed) + k);
   const std::function<std::uint32_t()> random = [&generator] { return generator.Next(); };
-  return RunGlobalSearchChain(start, observed, tables, settings, makeEvaluator(), progress, random, recordAccepted);
+  return RunGlobalSearchChain(start, observed, tables, settings, makeEvaluator(), progress, random, recordAccepted,
+                                chainSettings.search);
 }
 
 }  // namespace
@@ -104,8 +108,7 @@ ChainsOutcome RunGlobalSearchChains(const InversionState& start, const spectra::
   ChainsOutcome outcome;
   outcome.chains.resize(count);
   if (count == 1) {
-    outcome.chains[0] = RunChain(start, observed, tables, settings, makeEvaluator, chainSettings.seed, 0, 0,
-                                 chainSettings.recordAccepted, progress);
+    outcome.chains[0] = RunChain(start, observed, tables, settings, makeEvaluator, chainSettings, 0, 0, progress);
     return outcome;
   }
 
@@ -118,8 +121,8 @@ ChainsOutcome RunGlobalSearchChains(const InversionState& start, const spectra::
     for (std::size_t k = next++; k < count; k = next++) {
       try {
         ChainProgress chainProgress(hub, k);
-        outcome.chains[k] = RunChain(start, observed, tables, settings, makeEvaluator, chainSettings.seed, k,
-                                     clockSeed, chainSettings.recordAccepted, chainProgress);
+        outcome.chains[k] = RunChain(start, observed, tables, settings, makeEvaluator, chainSettings, k, clockSeed,
+                                     chainProgress);
       } catch (...) {
         faults[k] = std::current_exception();
       }

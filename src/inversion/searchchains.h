@@ -20,6 +20,7 @@ struct ChainSettings {
   std::optional<std::uint64_t> seed;
   int workers = 0;              //!< threads at most (0: one per core); never more than chains
   bool recordAccepted = false;  //!< keep every accepted proposal (for an ensemble)
+  SearchOptions search;         //!< the layers' ranges and the misfit, the same for every chain
 };
 
 //! A fresh evaluator of the theoretical curve for one chain (each thread needs its own).

@@ -34,8 +34,9 @@ const char* WaveName(Wave wave);
 struct Mode {
   double phaseVelocityMPerS = 0.0;
   double groupVelocityMPerS = 0.0;
-  //! |horizontal / vertical| displacement at the surface; only on the fundamental
-  //! Rayleigh mode (it grows without bound where the vertical motion vanishes).
+  //! Horizontal over vertical displacement at the surface, signed (the sign tells the
+  //! sense of the particle motion's ellipse and changes where the vertical motion
+  //! vanishes, where it grows without bound); only on the fundamental Rayleigh mode.
   std::optional<double> ellipticity;
   //! The mode's terms of Im G at the surface, source and receiver together, for a
   //! unit point force (m/N, time factor e^(−iωt)): horizontal (averaged over the

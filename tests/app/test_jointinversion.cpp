@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/inversionrun.h"
 #include "app/inversionsettingsfile.h"
+#include "app/surfacewavecurves.h"
 #include "inversion/theoreticalcurve.h"
 #include "inversion/vs30.h"
 
@@ -125,6 +128,85 @@ TEST(JointInversion, TheDispersionCurveNarrowsTheBandThatHoldsTheTruth) {
   const inversion::Spread vs30 = summary.vs30;
   EXPECT_LE(vs30.p05, 333.34);
   EXPECT_GE(vs30.p95, 333.33);
+}
+
+// The same site fitted as a user would: its H/V from the diffuse-field model with +-10 %
+// bounds, its dispersion curve the table of the modal engine with a 3 % sigma, the
+// diffuse-field model fitted and the phase velocities left to the modal engine. Few
+// frequencies, few modes and short chains keep it quick.
+TEST(JointInversion, ASyntheticSiteIsRecoveredOnTheDiffuseFieldModel) {
+  const Result<InversionSettingsFile> settings = ParseInversionSettingsText(kSettings, "site.json");
+  ASSERT_TRUE(settings.done()) << settings.message();
+  Workspace site;
+  site.model = StartModelOfLayers(settings->layers, site.modelTables);
+  site.model.values[0] = {15.0, 40.0, site.model.values[0][2]};
+  site.model.values[kVs] = {0.25, 0.5, 1.2};
+  const inversion::amodel truth = site.model;
+
+  surfacewaves::DiffuseFieldSettings diffuse;
+  diffuse.rayleighModes = diffuse.loveModes = 4;
+  diffuse.bodyWaves = false;
+  std::vector<double> f;
+  for (double x = 1.0; x <= 16.0; x *= 1.2) f.push_back(x);
+  std::vector<surfacewaves::DiffuseFieldPoint> hv;
+  ASSERT_TRUE(DiffuseFieldCurve(site, diffuse, f, hv).done());
+  spectra::SpectraResult result;
+  result.ratio.hasBounds = true;
+  for (const auto& p : hv) result.ratio.points.push_back({p.frequencyHz, p.hv, p.hv / 1.1, p.hv * 1.1});
+
+  DispersionSettings modes;
+  modes.modes = 1;
+  modes.love = false;
+  std::string table;
+  ASSERT_TRUE(DispersionTable(site, modes, {4.0, 6.0, 9.0, 13.0, 20.0, 30.0}, table).done());
+  std::istringstream in(table);
+  inversion::DispersionReading read = inversion::ReadDispersionTable(in);
+  ASSERT_TRUE(read.curve) << read.reason;
+  for (inversion::DispersionPoint& p : read.curve->points) p.sigmaMS = 0.03 * p.phaseMS;
+
+  Workspace workspace;
+  workspace.model = StartModelOfLayers(settings->layers, workspace.modelTables);
+  workspace.spectraResult = result;
+  InversionRequest request;
+  request.settings.GlobalSearch = true;
+  request.settings.MinFrequency = 1.0;
+  request.settings.OptimizeDispersionExponent = false;
+  request.forward.kind = inversion::ForwardModelKind::DiffuseField;
+  request.forward.diffuseField = diffuse;
+  request.chains = 2;
+  request.seed = 11;
+  request.posterior = PosteriorRequest{};
+  request.posterior->sampler.burnIn = 300;
+  request.posterior->sampler.steps = 1200;
+  InversionRun alone(workspace, request);
+  Quiet quiet;
+  ASSERT_TRUE(alone.Run(quiet).done());
+  request.posterior->dispersion = *read.curve;
+  InversionRun joint(workspace, request);
+  ASSERT_TRUE(joint.Run(quiet).done());
+  ASSERT_TRUE(alone.ensemble() && joint.ensemble());
+
+  const inversion::amodel& best = joint.state().model;
+  for (int layer = 0; layer < 2; ++layer)
+    EXPECT_NEAR(best.values[kVs][layer] / truth.values[kVs][layer], 1.0, 0.10) << "layer " << layer + 1;
+  EXPECT_NEAR(inversion::DepthToHalfSpace(best.values) / 55.0, 1.0, 0.15);
+  const auto [aloneWidth, aloneMisses] = BandWidthAndMisses(alone.ensemble()->profile);
+  const auto [jointWidth, jointMisses] = BandWidthAndMisses(joint.ensemble()->profile);
+  std::printf("diffuse-field site: 5-95 %% Vs band width / true Vs above the half-space: H/V alone %.3f, "
+              "with the dispersion curve %.3f\n",
+              aloneWidth, jointWidth);
+  EXPECT_EQ(aloneMisses, 0);
+  EXPECT_EQ(jointMisses, 0);
+  EXPECT_LT(jointWidth, aloneWidth);
+  EXPECT_TRUE(joint.ensemble()->joint);
+  EXPECT_LT(joint.ensemble()->bestParts.dispersion, 1.0);
+
+  // Every model of the ensembles keeps Vp > Vs with Poisson's ratio >= 0.
+  constexpr int kVp = static_cast<int>(inversion::ModelParameter::Vp);
+  for (const InversionRun* run : {&alone, &joint})
+    for (const inversion::AcceptedModel& model : run->ensemble()->models)
+      for (std::size_t l = 0; l < model.values[kVs].size(); ++l)
+        ASSERT_GE(model.values[kVp][l] * model.values[kVp][l], 2.0 * model.values[kVs][l] * model.values[kVs][l] * (1 - 1e-12));
 }
 
 }  // namespace

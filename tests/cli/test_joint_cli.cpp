@@ -167,8 +167,6 @@ TEST_F(JointCli, RefusesWhatItCannotUse) {
       {{"--inversion-settings", Path("nolayers.json")}, 2, "gives no layers: --model START.txt is required"},
       {{"--inversion-settings", Path("site.json"), "--dispersion", Path("dc.txt")}, 1,
        "line 2: phase_m_s \"x\" is not a number"},
-      {{"--inversion-settings", Path("site.json"), "--dispersion", Path("good-dc.txt")}, 1,
-       "needs the surface-wave modal engine"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -178,4 +176,10 @@ TEST_F(JointCli, RefusesWhatItCannotUse) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
+  // A dispersion curve is fitted through the modal engine, and the misfit's parts are reported.
+  const corvath::testing::CliRun joint =
+      Cli({"--inversion-settings", Path("site.json"), "--dispersion", Path("good-dc.txt"), "--curve", Path("observed.txt")});
+  EXPECT_EQ(joint.status, 0) << joint.err;
+  for (const char* line : {"\nmisfit H/V: ", "\nmisfit dispersion: ", "\nmisfit total: "})
+    EXPECT_NE(joint.out.find(line), std::string::npos) << joint.out;
 }

@@ -11,6 +11,7 @@
 #include "inversion/randomgenerator.h"
 #include "inversionfixtures.h"
 #include "numerics/numbertext.h"
+#include "surfacewaves/layeredmedium.h"
 
 using namespace corvath::inversion;
 using namespace corvath::inversion::testing;
@@ -385,4 +386,64 @@ TEST(GlobalSearch, LowersTheMisfitOfACurveOfTheForwardModel) {
   const double after = GlobalSearchMisfit(outcome.theoreticalCurve, observed, weights);
   EXPECT_LT(after, before / 100.0);
   EXPECT_NEAR(state.model.values[kVs][0] / state.model.values[kH][0], 0.18 / 25.0, 0.18 / 25.0 * 0.02);
+}
+
+// Within the layers' own ranges every model drawn keeps to them with Vp > Vs and Poisson's
+// ratio >= 0, also where a layer's ranges allow Vs above Vp / sqrt(2) and where Vp follows a
+// Poisson's ratio; a model the surface-wave engine cannot take (thrown at every seventh call)
+// and the joint misfit's own refusals are bad models, never the end of the search.
+TEST(GlobalSearch, LayerRangesKeepPoissonsRatioAndBadModelsAreSkipped) {
+  InversionState start = SmallState();
+  for (int layer = 0; layer < 3; ++layer) {
+    start.model.invertFlags[kVs][layer] = start.model.invertFlags[kVp][layer] = true;
+    if (layer < 2) start.model.invertFlags[kH][layer] = true;
+  }
+  start.model.layerLimits[kH][0] = {5.0, 12.0};
+  start.model.layerLimits[kH][1] = {20.0, 21.0};
+  start.model.layerLimits[kVs][0] = {0.1, 0.45};  // above 0.5 / sqrt(2) allowed by Vs alone
+  start.model.layerLimits[kVp][0] = {0.3, 0.5};
+  start.model.layerLimits[kVs][1] = {0.3, 0.6};
+  start.model.layerLimits[kVs][2] = {0.8, 1.5};
+  start.model.layerLimits[kVp][2] = {1.0, 4.0};
+  start.model.values[kH][0] = 8.0;
+  start.model.values[kH][1] = 20.5;
+  start.model.values[kVs][0] = 0.3;
+  start.model.values[kVp][0] = 0.45;
+  start.model.values[kVp][1] = 0.8908;  // Poisson's ratio 0.27
+  SearchOptions options;
+  options.layerRanges = true;
+  options.poissonRanges = {std::nullopt, Complex{0.25, 0.3}};  // layer 2's Vp from Vs and Poisson's ratio
+  int misfitCalls = 0;
+  options.misfit = [&](const InversionState&, double hv) {
+    if (++misfitCalls % 11 == 0) throw corvath::surfacewaves::SurfaceWaveError("rayleigh mode 0 at 3 Hz: no root");
+    return hv;
+  };
+  SyntheticEvaluator evaluator;
+  int violations = 0;
+  evaluator.onCall = [&](const amodel& m, double, double) {
+    if (evaluator.calls % 7 == 0) throw corvath::surfacewaves::SurfaceWaveError("Im G33 is 0 at 2 Hz");
+    const auto& v = m.values;
+    for (int layer = 0; layer < 3; ++layer) {
+      const double vp = v[kVp][layer], vs = v[kVs][layer];
+      if (!(vp > vs) || vp * vp < 2.0 * vs * vs * (1.0 - 1e-12)) ++violations;
+      for (int p : {kH, kVs, kVp}) {
+        const Complex limits = m.layerLimits[p][layer];
+        if (limits.re != InvalidNumber && (v[p][layer] < limits.re || v[p][layer] > limits.im)) ++violations;
+      }
+    }
+    const double nu = (v[kVp][1] * v[kVp][1] - 2 * v[kVs][1] * v[kVs][1]) /
+                      (2 * (v[kVp][1] * v[kVp][1] - v[kVs][1] * v[kVs][1]));
+    if ((nu < 0.25 - 1e-9 || nu > 0.3 + 1e-9)) ++violations;
+  };
+  ModelTables tables;
+  RecordingProgress progress;
+  RandomGenerator generator(21);
+  const GlobalSearchChain chain = RunGlobalSearchChain(
+      start, ObservedFrom(Truth(), evaluator.frequencies), tables, BandSettings(), Bind(evaluator), progress,
+      [&generator] { return generator.Next(); }, true, options);
+  EXPECT_EQ(chain.outcome.end, InversionEnd::Completed) << chain.outcome.message;
+  EXPECT_EQ(violations, 0);
+  EXPECT_GT(misfitCalls, 1000);
+  EXPECT_TRUE(std::isfinite(chain.bestMisfit));
+  for (const AcceptedModel& model : chain.accepted) EXPECT_TRUE(std::isfinite(model.misfit));
 }

@@ -87,7 +87,7 @@ TEST(SearchChains, OneChainIsTheSearchOfItsSeed) {
 
     RecordingProgress progress;
     const ChainsOutcome chains =
-        RunGlobalSearchChains(Start(), observed, ModelTables{}, Settings(), Synthetic(), {1, seed, 2, true}, progress);
+        RunGlobalSearchChains(Start(), observed, ModelTables{}, Settings(), Synthetic(), {1, seed, 2, true, {}}, progress);
     ASSERT_EQ(chains.chains.size(), 1u);
     EXPECT_EQ(chains.chains[0].best, expected) << "seed " << seed;
     EXPECT_EQ(chains.chains[0].outcome.theoreticalCurve, ran.theoreticalCurve);
@@ -107,7 +107,7 @@ TEST(SearchChains, ChainsAreTheirSeedsSearchesWhateverTheWorkerCount) {
   const auto run = [&](int workers) {
     ThreadProgress progress;
     ChainsOutcome outcome =
-        RunGlobalSearchChains(Start(), observed, ModelTables{}, Settings(), Synthetic(), {4, 40, workers, true}, progress);
+        RunGlobalSearchChains(Start(), observed, ModelTables{}, Settings(), Synthetic(), {4, 40, workers, true, {}}, progress);
     EXPECT_EQ(progress.lastChains, (std::vector<int>{100, 100, 100, 100}));
     return outcome;
   };
@@ -125,7 +125,7 @@ TEST(SearchChains, ChainsAreTheirSeedsSearchesWhateverTheWorkerCount) {
   for (std::uint64_t k = 0; k < 4; ++k) {
     RecordingProgress progress;
     const ChainsOutcome single = RunGlobalSearchChains(Start(), observed, ModelTables{}, Settings(), Synthetic(),
-                                                       {1, 40 + k, 1, false}, progress);
+                                                       {1, 40 + k, 1, false, {}}, progress);
     EXPECT_EQ(single.chains[0].best, one.chains[k].best) << "chain " << k;
     EXPECT_TRUE(single.chains[0].accepted.empty());  // not recorded when not asked for
   }
@@ -147,7 +147,7 @@ TEST(SearchChains, TiesGoToTheLowestChainAndAStopReachesEveryChain) {
         InversionSettings s = Settings();
         s.OptimizeDispersionExponent = false;
         return s;
-      }(), Synthetic(), {3, 1, 2, true}, quiet);
+      }(), Synthetic(), {3, 1, 2, true, {}}, quiet);
   ASSERT_EQ(tied.chains.size(), 3u);
   for (const GlobalSearchChain& chain : tied.chains) EXPECT_EQ(chain.outcome.end, InversionEnd::NothingToFit);
   EXPECT_EQ(tied.bestChain, 0u);
@@ -156,7 +156,7 @@ TEST(SearchChains, TiesGoToTheLowestChainAndAStopReachesEveryChain) {
   ThreadProgress stopping;
   stopping.stopAtReport = 1;
   const ChainsOutcome stopped =
-      RunGlobalSearchChains(Start(), Observed(), ModelTables{}, Settings(), Synthetic(), {3, 1, 2, true}, stopping);
+      RunGlobalSearchChains(Start(), Observed(), ModelTables{}, Settings(), Synthetic(), {3, 1, 2, true, {}}, stopping);
   for (const GlobalSearchChain& chain : stopped.chains) EXPECT_EQ(chain.outcome.end, InversionEnd::Stopped);
   EXPECT_LT(stopping.reports, 3 * 5);
 }
