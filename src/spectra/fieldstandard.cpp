@@ -36,6 +36,15 @@ std::size_t peakIndex(const std::vector<double>& f, const std::vector<double>& v
   return best == f.size() ? 0 : best;
 }
 
+// The grid point nearest f in log f (0 for f not positive).
+std::size_t nearestGridIndex(const std::vector<double>& grid, double f) {
+  std::size_t best = 0;
+  if (!(f > 0.0)) return best;
+  for (std::size_t g = 1; g < grid.size(); ++g)
+    if (std::abs(std::log(grid[g] / f)) < std::abs(std::log(grid[best] / f))) best = g;
+  return best;
+}
+
 FrequencyBand searchBandOf(const FieldStandardSettings& s) {
   return s.search ? *s.search : FrequencyBand{s.gridMinHz, s.gridMaxHz};
 }
@@ -80,6 +89,7 @@ const char* WindowFateWord(WindowFate fate) {
     case WindowFate::Kept: return "kept";
     case WindowFate::StaLta: return "sta-lta";
     case WindowFate::F0Outlier: return "f0-outlier";
+    case WindowFate::Hand: return "by-hand";
   }
   return "";
 }
@@ -241,24 +251,37 @@ numerics::Outcome finish(FieldStandardResult& result) {
   std::vector<double> f0s, a0s;
   for (const auto& w : result.windows) f0s.push_back(w.peakFrequencyHz), a0s.push_back(w.peakAmplitude);
 
-  // The anti-trigger selects among all windows, those cut from analysis windows too.
-  std::vector<std::size_t> candidates;
+  // The anti-trigger selects among all windows, those cut from analysis windows too;
+  // a choice by hand overrides both it and the rejection.
+  std::vector<std::size_t> candidates, forced;
+  bool byHand = false;
   for (std::size_t w = 0; w < count; ++w) {
     FieldStandardWindow& window = result.windows[w];
-    if (settings.staLta &&
-        !StaLtaKeeps(*settings.staLta, {window.staLtaMin, window.staLtaMax}))
+    window.fate = WindowFate::Kept;
+    window.f0Deviation = 0.0;
+    if (window.hand == HandChoice::Rejected) {
+      window.fate = WindowFate::Hand;
+      byHand = true;
+    } else if (window.hand == HandChoice::Kept) {
+      forced.push_back(w);
+    } else if (settings.staLta && !StaLtaKeeps(*settings.staLta, {window.staLtaMin, window.staLtaMax})) {
       window.fate = WindowFate::StaLta;
-    else
+    } else {
       candidates.push_back(w);
+    }
   }
-  if (candidates.empty())
+  if (candidates.empty() && forced.empty()) {
+    if (byHand) return numerics::Outcome::Failed("no window would be left in the statistics");
     return numerics::Outcome::Failed(
         "the STA/LTA anti-trigger rejected every window: in each, the ratio left " + text(settings.staLta->minRatio) +
         " to " + text(settings.staLta->maxRatio) + " on some component (widen the bounds or switch the selection off)");
+  }
 
   std::vector<bool> accepted(count, false);
   for (std::size_t w : candidates) accepted[w] = true;
-  if (settings.reject) {
+  for (std::size_t w : forced) accepted[w] = true;
+  result.rejectionIterations = 0;
+  if (settings.reject && !candidates.empty()) {
     std::vector<double> candidateF0s;
     for (std::size_t w : candidates) candidateF0s.push_back(f0s[w]);
     const RejectionOutcome rejection =
@@ -314,7 +337,8 @@ numerics::Outcome finish(FieldStandardResult& result) {
       const double deviation = (std::log(window.peakFrequencyHz) - result.f0.meanLn) / result.f0.sigmaLn;
       window.f0Deviation = finite(deviation) ? deviation : 0.0;
     }
-  const std::size_t peak = peakIndex(grid, result.mean, result.search);
+  const std::size_t peak =
+      result.pickedF0Hz ? nearestGridIndex(grid, *result.pickedF0Hz) : peakIndex(grid, result.mean, result.search);
   result.curvePeakHz = grid[peak];
   result.curvePeakAmplitude = result.mean[peak];
 
@@ -343,6 +367,28 @@ numerics::Outcome noCurve(const Preparation& p) {
 }
 
 }  // namespace
+
+numerics::Outcome RefreshFieldStandard(FieldStandardResult& result) {
+  FieldStandardResult changed = result;
+  if (numerics::Outcome finished = finish(changed); !finished.done()) return finished;
+  result = std::move(changed);
+  return numerics::Outcome::Done();
+}
+
+double MeanCurvePeakNear(const FieldStandardResult& result, double frequencyHz) {
+  const std::vector<double>& grid = result.frequenciesHz;
+  const std::vector<double>& mean = result.mean;
+  if (grid.empty() || mean.size() != grid.size()) return 0.0;
+  std::size_t g = nearestGridIndex(grid, frequencyHz);
+  for (;;) {
+    if (g + 1 < grid.size() && mean[g + 1] > mean[g] && (g == 0 || mean[g + 1] >= mean[g - 1]))
+      ++g;
+    else if (g > 0 && mean[g - 1] > mean[g])
+      --g;
+    else
+      return grid[g];
+  }
+}
 
 std::size_t FieldStandardResult::staLtaWindows() const {
   return static_cast<std::size_t>(std::count_if(windows.begin(), windows.end(), [](const FieldStandardWindow& w) {

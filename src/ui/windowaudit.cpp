@@ -112,7 +112,8 @@ QString WindowFateText(const FieldStandardResult& result, std::size_t index) {
                      .arg(number(w.startSeconds), number(w.endSeconds), number(w.peakFrequencyHz),
                           number(w.staLtaMin), number(w.staLtaMax));
   switch (w.fate) {
-    case WindowFate::Kept: return text + "kept";
+    case WindowFate::Kept: return text + (w.hand == spectra::HandChoice::Kept ? "kept by hand" : "kept");
+    case WindowFate::Hand: return text + "rejected by hand";
     case WindowFate::StaLta: {
       const spectra::StaLtaSettings s = result.settings.staLta.value_or(spectra::StaLtaSettings{});
       return text + QString("rejected by the STA/LTA anti-trigger (bounds %1 to %2)")
@@ -163,6 +164,14 @@ WindowAudit::WindowAudit(QCustomPlot* horizontal, QCustomPlot* vertical, QWidget
   azimuthsColumn->addWidget(splitter, 1);
 
   WatchMapValues(timeFrequencyChart, "window start", "s");
+  // A click on a window's column rejects or restores it.
+  connect(timeFrequencyChart, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF at = event->position();
+    if (!timeFrequencyChart->axisRect()->rect().contains(at.toPoint())) return;
+    if (const std::optional<std::size_t> window = windowAt(timeFrequencyChart->xAxis->pixelToCoord(at.x())))
+      emit windowClicked(*window);
+  });
   WatchMapValues(azimuthMapChart, "azimuth", "°");
   for (QCustomPlot* chart : timeSeries_) {
     if (!chart) continue;
@@ -221,6 +230,14 @@ void WindowAudit::drawBands(const FieldStandardResult& result) {
   }
   for (QCustomPlot* chart : timeSeries_)
     if (chart) chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::optional<std::size_t> WindowAudit::windowAt(double t) const {
+  // As the map shows it: the latest-starting window that holds t.
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < spans_.size(); ++i)
+    if (t >= spans_[i].start && t <= spans_[i].end && (!found || spans_[i].start >= spans_[*found].start)) found = i;
+  return found;
 }
 
 QString WindowAudit::tooltipAt(double t) const {
@@ -284,13 +301,17 @@ void WindowAudit::drawTimeFrequency(const FieldStandardResult& result) {
   useLogFrequencyAxis(chart->yAxis, grid.front(), grid.back());
   chart->replot(QCustomPlot::rpQueuedReplot);
 
-  windowsSummary->setText(QString("%1 windows: %2 kept, %3 rejected by the STA/LTA anti-trigger, %4 f0 outliers. "
-                                  "White circles: f0 of a kept window; red diamonds: of a rejected one. "
-                                  "Point at a band on \"Time series\" for why.")
+  const auto byHand = static_cast<std::size_t>(
+      std::count_if(windows.begin(), windows.end(), [](const auto& w) { return w.fate == spectra::WindowFate::Hand; }));
+  windowsSummary->setText(QString("%1 windows: %2 kept, %3 rejected by the STA/LTA anti-trigger, %4 f0 outliers, "
+                                  "%5 rejected by hand. White circles: f0 of a kept window; red diamonds: of a "
+                                  "rejected one. Point at a band on \"Time series\" for why; click a column to "
+                                  "reject or restore its window.")
                               .arg(windows.size())
                               .arg(result.usedWindows())
                               .arg(result.staLtaWindows())
-                              .arg(result.rejectedWindows() - result.staLtaWindows()));
+                              .arg(result.rejectedWindows() - result.staLtaWindows() - byHand)
+                              .arg(byHand));
 }
 
 void WindowAudit::drawAzimuths(const spectra::AzimuthalHv& hv) {
