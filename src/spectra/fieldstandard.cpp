@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -56,6 +57,7 @@ double CombineHorizontal(HorizontalCombination combination, double n, double e) 
     case HorizontalCombination::Geometric: return std::sqrt(n * e);
     case HorizontalCombination::Quadratic: return std::sqrt((n * n + e * e) / 2.0);
     case HorizontalCombination::Arithmetic: return (n + e) / 2.0;
+    case HorizontalCombination::RotD50: return std::numeric_limits<double>::quiet_NaN();
   }
   return 0.0;
 }
@@ -398,6 +400,32 @@ std::size_t FieldStandardResult::staLtaWindows() const {
 
 namespace {
 
+// RotD50 of a window: for every rotation angle the amplitude spectrum of the rotated
+// horizontal x cos(theta) + y sin(theta), smoothed onto the grid; per grid frequency
+// the median over the angles (the mean of the two middle ones for an even count).
+void RotD50Smoothed(const KonnoOhmachiTable& table, const std::vector<std::complex<double>>& x,
+                    const std::vector<std::complex<double>>& y, std::size_t bins, std::vector<double>& out) {
+  std::vector<double> horizontal(bins);
+  std::vector<std::vector<double>> smoothed;
+  for (std::size_t a = 0;; ++a) {
+    const double degrees = static_cast<double>(a) * kRotD50StepDegrees;
+    if (!(degrees < 180.0)) break;
+    const double theta = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (std::size_t k = 0; k < bins; ++k) horizontal[k] = std::abs(c * x[k] + s * y[k]);
+    ApplyKonnoOhmachi(table, horizontal, smoothed.emplace_back());
+  }
+  const std::size_t angles = smoothed.size();
+  out.assign(smoothed.front().size(), 0.0);
+  std::vector<double> column(angles);
+  for (std::size_t g = 0; g < out.size(); ++g) {
+    for (std::size_t a = 0; a < angles; ++a) column[a] = smoothed[a][g];
+    const auto middle = column.begin() + static_cast<std::ptrdiff_t>(angles / 2);
+    std::nth_element(column.begin(), middle, column.end());
+    out[g] = angles % 2 ? *middle : (*middle + *std::max_element(column.begin(), middle)) / 2.0;
+  }
+}
+
 // The curves of the combined horizontal over the prepared windows; progress counts
 // the windows and may cancel.
 numerics::Result<FieldStandardResult> combinedCurves(const import::ThreeComponentRecord& record,
@@ -412,14 +440,26 @@ numerics::Result<FieldStandardResult> combinedCurves(const import::ThreeComponen
     const SampleSpan& range = p.ranges[r];
     const std::size_t bins = range.count / 2 + 1;
     std::vector<double> values, moduli[3], horizontal, smoothH, smoothV;
-    for (int c = 0; c < 3; ++c) {
-      windowValues(record, import::kComponents[c], range, s.taperFraction, values);
-      TransformModuli(values, moduli[c]);
-    }
-    horizontal.resize(bins);
-    for (std::size_t k = 0; k < bins; ++k) horizontal[k] = CombineHorizontal(s.combination, moduli[0][k], moduli[1][k]);
     const KonnoOhmachiTable& table = p.tables.at(range.count);
-    ApplyKonnoOhmachi(table, horizontal, smoothH);
+    if (s.combination == HorizontalCombination::RotD50) {
+      std::vector<std::complex<double>> x, y;
+      windowValues(record, Component::X, range, s.taperFraction, values);
+      RealTransform(values, x);
+      windowValues(record, Component::Y, range, s.taperFraction, values);
+      RealTransform(values, y);
+      windowValues(record, Component::Z, range, s.taperFraction, values);
+      TransformModuli(values, moduli[2]);
+      RotD50Smoothed(table, x, y, bins, smoothH);
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        windowValues(record, import::kComponents[c], range, s.taperFraction, values);
+        TransformModuli(values, moduli[c]);
+      }
+      horizontal.resize(bins);
+      for (std::size_t k = 0; k < bins; ++k)
+        horizontal[k] = CombineHorizontal(s.combination, moduli[0][k], moduli[1][k]);
+      ApplyKonnoOhmachi(table, horizontal, smoothH);
+    }
     ApplyKonnoOhmachi(table, moduli[2], smoothV);
     FieldStandardWindow window;
     if (windowCurve(p, record, r, smoothH, smoothV, window)) slots[r] = std::move(window);
