@@ -11,6 +11,7 @@
 #include <numeric>
 #include <qcustomplot.h>
 
+#include "charts/azimuthpolar.h"
 #include "spectra/fieldstandardreport.h"
 #include "ui/chartmenu.h"
 #include "ui/mapreadout.h"
@@ -153,13 +154,16 @@ WindowAudit::WindowAudit(QCustomPlot* horizontal, QCustomPlot* vertical, QWidget
   auto* splitter = new QSplitter(Qt::Horizontal, azimuthsPage_);
   azimuthMapChart = newChart("azimuthMapChart", splitter);
   azimuthMapChart->xAxis->setLabel("azimuth, degrees from X towards Y");
+  azimuthPolarChart = newChart("azimuthPolarChart", splitter);
   azimuthF0Chart = newChart("azimuthF0Chart", splitter);
   azimuthF0Chart->xAxis->setLabel("azimuth, degrees");
   azimuthF0Chart->yAxis->setLabel("f0, Hz");
   splitter->addWidget(azimuthMapChart);
+  splitter->addWidget(azimuthPolarChart);
   splitter->addWidget(azimuthF0Chart);
   splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setStretchFactor(2, 2);
   azimuthsColumn->addWidget(azimuthsSummary);
   azimuthsColumn->addWidget(splitter, 1);
 
@@ -192,7 +196,7 @@ void WindowAudit::show(const app::Workspace& workspace) {
 
 void WindowAudit::clear() {
   clearBands();
-  for (QCustomPlot* chart : {timeFrequencyChart, azimuthMapChart, azimuthF0Chart}) clearChart(chart);
+  for (QCustomPlot* chart : {timeFrequencyChart, azimuthMapChart, azimuthPolarChart, azimuthF0Chart}) clearChart(chart);
   windowsSummary->setText("Calculate the field-standard H/V to see each window's curve here.");
   azimuthsSummary->setText(
       "Tick \"Azimuths\" in the field-standard form and calculate to see the H/V of each direction here.");
@@ -359,6 +363,8 @@ void WindowAudit::drawAzimuths(const spectra::AzimuthalHv& hv) {
                                    hv.azimuths.back().azimuthDegrees + step / 2);
   useLogFrequencyAxis(azimuthMapChart->yAxis, grid.front(), grid.back());
   azimuthMapChart->replot(QCustomPlot::rpQueuedReplot);
+  // The same in a polar layout, in the map's colours.
+  charts::DrawAzimuthPolar(azimuthPolarChart, hv, map->dataRange().lower, map->dataRange().upper);
 
   f0Line->setData(keys, f0s, true);
   bars->setDataPlottable(f0Line);

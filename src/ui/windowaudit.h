@@ -3,7 +3,7 @@
 // every window's band on the time-series charts coloured by its fate with the reason
 // as a tooltip; the "Windows" tab, each window's curve against its start time as a
 // colour map with its f0 marked; the "Azimuths" tab, the H/V of each direction as
-// a colour map with its f0 marked, and f0 against the azimuth.
+// a colour map with its f0 marked, the same in a polar layout, and f0 against the azimuth.
 #include <QObject>
 #include <QString>
 #include <cstddef>
@@ -53,6 +53,7 @@ public:
 
   QCustomPlot* timeFrequencyChart = nullptr;  // "Windows": start time x frequency
   QCustomPlot* azimuthMapChart = nullptr;     // "Azimuths": azimuth x frequency
+  QCustomPlot* azimuthPolarChart = nullptr;  // "Azimuths": the azimuth map in a polar layout
   QCustomPlot* azimuthF0Chart = nullptr;      // "Azimuths": f0 against azimuth
   QLabel* windowsSummary = nullptr;
   QLabel* azimuthsSummary = nullptr;

@@ -23,6 +23,7 @@
 #include <fstream>
 
 #include "app/commands.h"
+#include "charts/azimuthpolar.h"
 #include "cli/clirun.h"
 #include "import/record.h"
 #include "spectra/ratiotable.h"
@@ -239,6 +240,32 @@ private slots:
     QVERIFY(azimuths);
     QCOMPARE(azimuths->data()->keySize(), 6);
     QCOMPARE(Child<QCustomPlot>(*window, "azimuthF0Chart")->graph(0)->data()->size(), 6);
+    // The polar plot: a direction and its opposite alike, the azimuth-0 curve along X,
+    // nothing outside the disc.
+    QCPColorMap* polar = ColorMapOf(Child<QCustomPlot>(*window, "azimuthPolarChart"));
+    QVERIFY(polar);
+    const int cells = polar->data()->keySize();
+    QCOMPARE(polar->data()->valueSize(), cells);
+    const auto& curves = window->workspace().azimuthalResult->azimuths;
+    const int middle = cells / 2;
+    for (int i = middle + 1; i < cells; i += 17) {
+      double x = 0, y = 0;
+      polar->data()->cellToCoord(i, middle, &x, &y);
+      if (x > 1.0) {
+        QVERIFY(std::isnan(polar->data()->cell(i, middle)));
+        continue;
+      }
+      const double position = x * double(curves[0].result.mean.size() - 1);
+      const auto below = std::size_t(position);
+      const double t = position - double(below);
+      const double expected = curves[0].result.mean[below] * (1 - t) + curves[0].result.mean[below + 1] * t;
+      QVERIFY(std::abs(polar->data()->cell(i, middle) - expected) <= 1e-9 * expected);
+      QVERIFY(std::abs(polar->data()->cell(cells - 1 - i, middle) - expected) <= 1e-9 * expected);
+    }
+    const auto at = corvath::charts::AzimuthPolarAt(*window->workspace().azimuthalResult, 0.0, -0.5);
+    QVERIFY(at);
+    QCOMPARE(at->azimuthDegrees, 90.0);
+    QVERIFY(!corvath::charts::AzimuthPolarAt(*window->workspace().azimuthalResult, 0.8, 0.8));
     QVERIFY(Child<QLabel>(*window, "azimuthsSummary")->text().startsWith("Peak directional: "));
 
     // Saved as a .hv file through the dialog: read back, it is the mean curve.
