@@ -62,23 +62,43 @@ QCPItemText* label(QCustomPlot* chart, double x, double y, const QString& text, 
 
 }  // namespace
 
-std::optional<PolarPoint> AzimuthPolarAt(const spectra::AzimuthalHv& hv, double x, double y) {
-  if (hv.azimuths.empty() || hv.azimuths.front().result.frequenciesHz.size() < 2) return std::nullopt;
+namespace {
+
+// The frequencies of the centre and the rim a drawing keeps on its chart.
+const char* const kPolarLowHz = "corvathPolarLowHz";
+const char* const kPolarHighHz = "corvathPolarHighHz";
+
+std::optional<PolarPoint> pointAt(double lowHz, double highHz, double x, double y) {
   const double radius = std::hypot(x, y);
-  if (!(radius <= 1.0)) return std::nullopt;
-  const auto& grid = hv.azimuths.front().result.frequenciesHz;
+  if (!(radius <= 1.0) || !(lowHz > 0.0 && highHz > lowHz)) return std::nullopt;
   double azimuth = std::fmod(degrees(std::atan2(y, x)), 180.0);
   if (azimuth < 0) azimuth += 180.0;
-  const double low = std::log10(grid.front()), high = std::log10(grid.back());
+  const double low = std::log10(lowHz), high = std::log10(highHz);
   return PolarPoint{azimuth, std::pow(10.0, low + radius * (high - low))};
+}
+
+}  // namespace
+
+std::optional<PolarPoint> AzimuthPolarAt(const spectra::AzimuthalHv& hv, double x, double y) {
+  if (hv.azimuths.empty() || hv.azimuths.front().result.frequenciesHz.size() < 2) return std::nullopt;
+  const auto& grid = hv.azimuths.front().result.frequenciesHz;
+  return pointAt(grid.front(), grid.back(), x, y);
+}
+
+std::optional<PolarPoint> AzimuthPolarAt(QCustomPlot* chart, double x, double y) {
+  return pointAt(chart->property(kPolarLowHz).toDouble(), chart->property(kPolarHighHz).toDouble(), x, y);
 }
 
 void DrawAzimuthPolar(QCustomPlot* chart, const spectra::AzimuthalHv& hv, double colorLow, double colorHigh) {
   chart->clearPlottables();
   chart->clearItems();
+  chart->setProperty(kPolarLowHz, 0.0);
+  chart->setProperty(kPolarHighHz, 0.0);
   if (hv.azimuths.empty() || hv.azimuths.front().result.frequenciesHz.size() < 2) return chart->replot();
   const auto& grid = hv.azimuths.front().result.frequenciesHz;
   const double points = static_cast<double>(grid.size() - 1);
+  chart->setProperty(kPolarLowHz, grid.front());
+  chart->setProperty(kPolarHighHz, grid.back());
 
   auto* map = new QCPColorMap(chart->xAxis, chart->yAxis);
   map->setName("H/V of each direction");
@@ -122,7 +142,11 @@ void DrawAzimuthPolar(QCustomPlot* chart, const spectra::AzimuthalHv& hv, double
       ring->bottomRight->setCoords(r, -r);
       ring->setPen(guide);
       ring->setSelectable(false);
-      label(chart, 0.0, r, QString("%1 Hz").arg(f), Qt::AlignHCenter | Qt::AlignBottom)->setColor(Qt::white);
+      QCPItemText* text = label(chart, 0.0, r, QString("%1 Hz").arg(f), Qt::AlignHCenter | Qt::AlignBottom);
+      text->setColor(Qt::white);
+      QFont small = text->font();
+      small.setPointSizeF(small.pointSizeF() * 0.8);
+      text->setFont(small);
     }
   auto* rim = new QCPItemEllipse(chart);
   rim->topLeft->setCoords(-1.0, 1.0);

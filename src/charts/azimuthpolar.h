@@ -30,4 +30,8 @@ void DrawAzimuthPolar(QCustomPlot* chart, const spectra::AzimuthalHv& hv, double
 //! DrawAzimuthPolar for hv; none outside the disc.
 std::optional<PolarPoint> AzimuthPolarAt(const spectra::AzimuthalHv& hv, double x, double y);
 
+//! The same on a chart DrawAzimuthPolar drew (it keeps the frequency range); none
+//! before a drawing and outside the disc.
+std::optional<PolarPoint> AzimuthPolarAt(QCustomPlot* chart, double x, double y);
+
 }  // namespace corvath::charts

@@ -177,6 +177,7 @@ WindowAudit::WindowAudit(QCustomPlot* horizontal, QCustomPlot* vertical, QWidget
       emit windowClicked(*window);
   });
   WatchMapValues(azimuthMapChart, "azimuth", "°");
+  WatchPolarValues(azimuthPolarChart);
   for (QCustomPlot* chart : timeSeries_) {
     if (!chart) continue;
     if (!chart->layer(kFateLayer))

@@ -266,6 +266,9 @@ private slots:
     QVERIFY(at);
     QCOMPARE(at->azimuthDegrees, 90.0);
     QVERIFY(!corvath::charts::AzimuthPolarAt(*window->workspace().azimuthalResult, 0.8, 0.8));
+    const auto onChart = corvath::charts::AzimuthPolarAt(Child<QCustomPlot>(*window, "azimuthPolarChart"), 0.0, -0.5);
+    QVERIFY(onChart);
+    QCOMPARE(onChart->frequencyHz, at->frequencyHz);
     QVERIFY(Child<QLabel>(*window, "azimuthsSummary")->text().startsWith("Peak directional: "));
 
     // Saved as a .hv file through the dialog: read back, it is the mean curve.
