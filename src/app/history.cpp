@@ -57,6 +57,20 @@ void SwapInto(Snapshot& state, Workspace& workspace, std::vector<std::string>* r
     std::swap(workspace.model, state.model->model);
     std::swap(workspace.modelTables, state.model->tables);
   }
+  if (state.hand && workspace.fieldStandardResult) {
+    spectra::FieldStandardResult& result = *workspace.fieldStandardResult;
+    HandState now = HandStateOf(result);
+    // Another computation's result (other windows) is left alone.
+    if (now.starts == state.hand->starts) {
+      spectra::FieldStandardResult changed = result;
+      changed.pickedF0Hz = state.hand->pickedF0Hz;
+      for (std::size_t w = 0; w < changed.windows.size(); ++w) changed.windows[w].hand = state.hand->choices[w];
+      if (spectra::RefreshFieldStandard(changed).done()) {
+        result = std::move(changed);
+        *state.hand = std::move(now);
+      }
+    }
+  }
   if (state.forward) {
     std::swap(workspace.referenceFrequency, state.forward->referenceFrequency);
     std::swap(workspace.dispersionExponent, state.forward->dispersionExponent);
@@ -65,6 +79,22 @@ void SwapInto(Snapshot& state, Workspace& workspace, std::vector<std::string>* r
 }
 
 }  // namespace
+
+HandState HandStateOf(const spectra::FieldStandardResult& result) {
+  HandState state;
+  state.pickedF0Hz = result.pickedF0Hz;
+  for (const spectra::FieldStandardWindow& w : result.windows) {
+    state.choices.push_back(w.hand);
+    state.starts.push_back(w.startSeconds);
+  }
+  return state;
+}
+
+Snapshot Snapshot::Hand(const Workspace& workspace) {
+  Snapshot s;
+  if (workspace.fieldStandardResult) s.hand = HandStateOf(*workspace.fieldStandardResult);
+  return s;
+}
 
 Snapshot Snapshot::Windows(const Workspace& workspace) {
   Snapshot s;
@@ -95,14 +125,16 @@ Snapshot Snapshot::Values(const Workspace& workspace) {
 }
 
 HistoryParts Snapshot::parts() const {
-  return {record.has_value() || values.has_value(), windows.has_value(), model.has_value(), forward.has_value()};
+  return {record.has_value() || values.has_value(), windows.has_value(), model.has_value(), forward.has_value(),
+          hand.has_value()};
 }
 
 bool Snapshot::differsFrom(const Workspace& workspace) const {
   return (record && !(*record == workspace.record)) || (values && ValuesDiffer(*values, workspace.record)) ||
          (windows && *windows != workspace.windows.windows) ||
          (model && !(model->model == workspace.model && model->tables == workspace.modelTables)) ||
-         (forward && ForwardDiffers(*forward, workspace));
+         (forward && ForwardDiffers(*forward, workspace)) ||
+         (hand && workspace.fieldStandardResult && !(*hand == HandStateOf(*workspace.fieldStandardResult)));
 }
 
 bool Snapshot::holdsSamples() const {

@@ -29,6 +29,7 @@ struct HistoryParts {
   bool windows = false;  //!< the analysis window list
   bool model = false;    //!< the layered model and its tables
   bool forward = false;  //!< "Ref frq", "K degree" and the theoretical curve
+  bool hand = false;     //!< the field-standard result's choices by hand (and so its statistics)
   bool operator==(const HistoryParts&) const = default;
 };
 
@@ -46,6 +47,18 @@ struct ForwardState {
   numerics::arofcomplexM theoreticalCurve;
 };
 
+//! What was decided by hand on a field-standard result: the picked f0 and each
+//! window's choice, with the windows' starts (s) that tell which result it belongs to.
+struct HandState {
+  std::optional<double> pickedF0Hz;
+  std::vector<spectra::HandChoice> choices;
+  std::vector<double> starts;
+  bool operator==(const HandState&) const = default;
+};
+
+//! The hand state of a result.
+HandState HandStateOf(const spectra::FieldStandardResult& result);
+
 //! The values of X, Y and Z in sample order (their times stay where they are).
 using SampleValues = std::array<std::vector<double>, 3>;
 
@@ -56,6 +69,9 @@ struct Snapshot {
   std::optional<std::vector<windows::AnalysisWindow>> windows;
   std::optional<ModelState> model;
   std::optional<ForwardState> forward;
+  //! The field-standard result's choices by hand; put back only into the result they
+  //! were taken from (the same windows), whose statistics are then computed again.
+  std::optional<HandState> hand;
   //! With a whole record: the names it was loaded from, kept for the caller.
   std::vector<std::string> recordFiles;
   //! With a whole record: the paths it was read from (the workspace's recordFiles).
@@ -67,6 +83,8 @@ struct Snapshot {
   static Snapshot Model(const Workspace& workspace);
   //! The model, its tables, "Ref frq", "K degree" and the theoretical curve.
   static Snapshot ModelAndForward(const Workspace& workspace);
+  //! The choices by hand on the field-standard result (none held without a result).
+  static Snapshot Hand(const Workspace& workspace);
   //! The values of the samples (for a change that keeps their times and counts).
   static Snapshot Values(const Workspace& workspace);
 

@@ -158,6 +158,13 @@ json SessionObject(const Session& session) {
     computed["fieldStandard"] = json::object();
     WriteSettingKeys(spectra::FieldStandardSettingTable(), *f, computed["fieldStandard"]);
   }
+  if (const HandEdits& h = session.computed.byHand; session.computed.fieldStandard && !h.empty()) {
+    json byHand = json::object();
+    if (h.pickedF0Hz) byHand["pickedF0Hz"] = *h.pickedF0Hz;
+    if (!h.rejected.empty()) byHand["rejectedWindows"] = h.rejected;
+    if (!h.kept.empty()) byHand["keptWindows"] = h.kept;
+    computed["fieldStandardByHand"] = byHand;
+  }
   if (const auto& t = session.computed.theoreticalCurve)
     computed["theoreticalCurve"] = {{"referenceFrequencyHz", t->referenceFrequencyHz},
                                     {"dispersionExponent", t->dispersionExponent}};
@@ -483,7 +490,8 @@ void ReadTables(Reader& r, const json& j, const std::string& path, inversion::Mo
 }
 
 void ReadComputed(Reader& r, const json& j, const std::string& path, SessionComputations& c, int version) {
-  if (!r.object(j, path, {"observedCurve", "classic", "fieldStandard", "theoreticalCurve"})) return;
+  if (!r.object(j, path, {"observedCurve", "classic", "fieldStandard", "fieldStandardByHand", "theoreticalCurve"}))
+    return;
   r.member(j, path, "observedCurve", [&](const json& v, const std::string& k) {
     std::string file;
     if (r.text(v, k, file)) c.observedCurve = file;
@@ -507,6 +515,27 @@ void ReadComputed(Reader& r, const json& j, const std::string& path, SessionComp
     else
       ReadFormatOneForm(r, v, k, s);
     c.fieldStandard = s;
+  });
+  r.member(j, path, "fieldStandardByHand", [&](const json& v, const std::string& k) {
+    if (!r.object(v, k, {"pickedF0Hz", "rejectedWindows", "keptWindows"})) return;
+    r.member(v, k, "pickedF0Hz", [&](const json& x, const std::string& kk) {
+      double f = 0.0;
+      if (!r.number(x, kk, f)) return;
+      if (!(f > 0.0)) return r.refuse(kk, "must be a frequency above 0");
+      c.byHand.pickedF0Hz = f;
+    });
+    auto starts = [&](const char* key, std::vector<double>& target) {
+      r.member(v, k, key, [&](const json& x, const std::string& kk) {
+        if (!r.array(x, kk)) return;
+        for (const json& item : x) {
+          double start = 0.0;
+          if (!r.number(item, kk, start)) return;
+          target.push_back(start);
+        }
+      });
+    };
+    starts("rejectedWindows", c.byHand.rejected);
+    starts("keptWindows", c.byHand.kept);
   });
   r.member(j, path, "theoreticalCurve", [&](const json& v, const std::string& k) {
     if (!r.object(v, k, {"referenceFrequencyHz", "dispersionExponent"})) return;

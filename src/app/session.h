@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "app/fieldstandardhv.h"
+#include "app/handedits.h"
 #include "app/outcome.h"
 #include "app/settingsfile.h"
 #include "import/readers.h"
@@ -79,6 +80,8 @@ struct SessionComputations {
   std::optional<std::string> observedCurve;
   std::optional<ClassicSettings> classic;
   std::optional<FieldStandardSettings> fieldStandard;  //!< the form's fields
+  //! Its changes by hand (f0 picked, windows rejected or kept), made again after it.
+  HandEdits byHand;
   std::optional<ForwardModelSettings> theoreticalCurve;
   bool operator==(const SessionComputations& other) const = default;
 };

@@ -30,7 +30,7 @@ const std::string kUsage =
     "  --taper FRACTION         share of each window in the Tukey taper, 0 to 1 (default 0.05)\n"
     "  --ko-b B                 Konno-Ohmachi bandwidth (default 40)\n"
     "  --grid FMIN,FMAX,N       logarithmic frequency grid (default 0.2,20,256)\n"
-    "  --combine geometric|quadratic|arithmetic   horizontal combination (default geometric)\n"
+    "  --combine geometric|quadratic|arithmetic|rotd50   horizontal combination (default geometric)\n"
     "  --search FMIN,FMAX       band of the peak search (default the grid)\n"
     "  --reject N               reject windows whose f0 lies more than N standard deviations off (default 2)\n"
     "  --no-reject              keep every window\n"
@@ -117,7 +117,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
     } else if (name == "--combine") {
       const std::string text = arg.value();
       const auto combination = spectra::HorizontalCombinationOfWord(text);
-      if (!combination) throw UsageError("--combine expects geometric, quadratic or arithmetic, got '" + text + "'");
+      if (!combination) throw UsageError("--combine expects geometric, quadratic, arithmetic or rotd50, got '" + text + "'");
       s.combination = *combination;
     } else if (name == "--window") {
       options.windows.push_back(arg.interval());

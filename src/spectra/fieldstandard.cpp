@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -36,6 +37,15 @@ std::size_t peakIndex(const std::vector<double>& f, const std::vector<double>& v
   return best == f.size() ? 0 : best;
 }
 
+// The grid point nearest f in log f (0 for f not positive).
+std::size_t nearestGridIndex(const std::vector<double>& grid, double f) {
+  std::size_t best = 0;
+  if (!(f > 0.0)) return best;
+  for (std::size_t g = 1; g < grid.size(); ++g)
+    if (std::abs(std::log(grid[g] / f)) < std::abs(std::log(grid[best] / f))) best = g;
+  return best;
+}
+
 FrequencyBand searchBandOf(const FieldStandardSettings& s) {
   return s.search ? *s.search : FrequencyBand{s.gridMinHz, s.gridMaxHz};
 }
@@ -47,6 +57,7 @@ double CombineHorizontal(HorizontalCombination combination, double n, double e) 
     case HorizontalCombination::Geometric: return std::sqrt(n * e);
     case HorizontalCombination::Quadratic: return std::sqrt((n * n + e * e) / 2.0);
     case HorizontalCombination::Arithmetic: return (n + e) / 2.0;
+    case HorizontalCombination::RotD50: return std::numeric_limits<double>::quiet_NaN();
   }
   return 0.0;
 }
@@ -80,6 +91,7 @@ const char* WindowFateWord(WindowFate fate) {
     case WindowFate::Kept: return "kept";
     case WindowFate::StaLta: return "sta-lta";
     case WindowFate::F0Outlier: return "f0-outlier";
+    case WindowFate::Hand: return "by-hand";
   }
   return "";
 }
@@ -241,24 +253,37 @@ numerics::Outcome finish(FieldStandardResult& result) {
   std::vector<double> f0s, a0s;
   for (const auto& w : result.windows) f0s.push_back(w.peakFrequencyHz), a0s.push_back(w.peakAmplitude);
 
-  // The anti-trigger selects among all windows, those cut from analysis windows too.
-  std::vector<std::size_t> candidates;
+  // The anti-trigger selects among all windows, those cut from analysis windows too;
+  // a choice by hand overrides both it and the rejection.
+  std::vector<std::size_t> candidates, forced;
+  bool byHand = false;
   for (std::size_t w = 0; w < count; ++w) {
     FieldStandardWindow& window = result.windows[w];
-    if (settings.staLta &&
-        !StaLtaKeeps(*settings.staLta, {window.staLtaMin, window.staLtaMax}))
+    window.fate = WindowFate::Kept;
+    window.f0Deviation = 0.0;
+    if (window.hand == HandChoice::Rejected) {
+      window.fate = WindowFate::Hand;
+      byHand = true;
+    } else if (window.hand == HandChoice::Kept) {
+      forced.push_back(w);
+    } else if (settings.staLta && !StaLtaKeeps(*settings.staLta, {window.staLtaMin, window.staLtaMax})) {
       window.fate = WindowFate::StaLta;
-    else
+    } else {
       candidates.push_back(w);
+    }
   }
-  if (candidates.empty())
+  if (candidates.empty() && forced.empty()) {
+    if (byHand) return numerics::Outcome::Failed("no window would be left in the statistics");
     return numerics::Outcome::Failed(
         "the STA/LTA anti-trigger rejected every window: in each, the ratio left " + text(settings.staLta->minRatio) +
         " to " + text(settings.staLta->maxRatio) + " on some component (widen the bounds or switch the selection off)");
+  }
 
   std::vector<bool> accepted(count, false);
   for (std::size_t w : candidates) accepted[w] = true;
-  if (settings.reject) {
+  for (std::size_t w : forced) accepted[w] = true;
+  result.rejectionIterations = 0;
+  if (settings.reject && !candidates.empty()) {
     std::vector<double> candidateF0s;
     for (std::size_t w : candidates) candidateF0s.push_back(f0s[w]);
     const RejectionOutcome rejection =
@@ -314,7 +339,8 @@ numerics::Outcome finish(FieldStandardResult& result) {
       const double deviation = (std::log(window.peakFrequencyHz) - result.f0.meanLn) / result.f0.sigmaLn;
       window.f0Deviation = finite(deviation) ? deviation : 0.0;
     }
-  const std::size_t peak = peakIndex(grid, result.mean, result.search);
+  const std::size_t peak =
+      result.pickedF0Hz ? nearestGridIndex(grid, *result.pickedF0Hz) : peakIndex(grid, result.mean, result.search);
   result.curvePeakHz = grid[peak];
   result.curvePeakAmplitude = result.mean[peak];
 
@@ -344,6 +370,28 @@ numerics::Outcome noCurve(const Preparation& p) {
 
 }  // namespace
 
+numerics::Outcome RefreshFieldStandard(FieldStandardResult& result) {
+  FieldStandardResult changed = result;
+  if (numerics::Outcome finished = finish(changed); !finished.done()) return finished;
+  result = std::move(changed);
+  return numerics::Outcome::Done();
+}
+
+double MeanCurvePeakNear(const FieldStandardResult& result, double frequencyHz) {
+  const std::vector<double>& grid = result.frequenciesHz;
+  const std::vector<double>& mean = result.mean;
+  if (grid.empty() || mean.size() != grid.size()) return 0.0;
+  std::size_t g = nearestGridIndex(grid, frequencyHz);
+  for (;;) {
+    if (g + 1 < grid.size() && mean[g + 1] > mean[g] && (g == 0 || mean[g + 1] >= mean[g - 1]))
+      ++g;
+    else if (g > 0 && mean[g - 1] > mean[g])
+      --g;
+    else
+      return grid[g];
+  }
+}
+
 std::size_t FieldStandardResult::staLtaWindows() const {
   return static_cast<std::size_t>(std::count_if(windows.begin(), windows.end(), [](const FieldStandardWindow& w) {
     return w.fate == WindowFate::StaLta;
@@ -351,6 +399,32 @@ std::size_t FieldStandardResult::staLtaWindows() const {
 }
 
 namespace {
+
+// RotD50 of a window: for every rotation angle the amplitude spectrum of the rotated
+// horizontal x cos(theta) + y sin(theta), smoothed onto the grid; per grid frequency
+// the median over the angles (the mean of the two middle ones for an even count).
+void RotD50Smoothed(const KonnoOhmachiTable& table, const std::vector<std::complex<double>>& x,
+                    const std::vector<std::complex<double>>& y, std::size_t bins, std::vector<double>& out) {
+  std::vector<double> horizontal(bins);
+  std::vector<std::vector<double>> smoothed;
+  for (std::size_t a = 0;; ++a) {
+    const double degrees = static_cast<double>(a) * kRotD50StepDegrees;
+    if (!(degrees < 180.0)) break;
+    const double theta = degrees * std::numbers::pi / 180.0;
+    const double c = std::cos(theta), s = std::sin(theta);
+    for (std::size_t k = 0; k < bins; ++k) horizontal[k] = std::abs(c * x[k] + s * y[k]);
+    ApplyKonnoOhmachi(table, horizontal, smoothed.emplace_back());
+  }
+  const std::size_t angles = smoothed.size();
+  out.assign(smoothed.front().size(), 0.0);
+  std::vector<double> column(angles);
+  for (std::size_t g = 0; g < out.size(); ++g) {
+    for (std::size_t a = 0; a < angles; ++a) column[a] = smoothed[a][g];
+    const auto middle = column.begin() + static_cast<std::ptrdiff_t>(angles / 2);
+    std::nth_element(column.begin(), middle, column.end());
+    out[g] = angles % 2 ? *middle : (*middle + *std::max_element(column.begin(), middle)) / 2.0;
+  }
+}
 
 // The curves of the combined horizontal over the prepared windows; progress counts
 // the windows and may cancel.
@@ -366,14 +440,26 @@ numerics::Result<FieldStandardResult> combinedCurves(const import::ThreeComponen
     const SampleSpan& range = p.ranges[r];
     const std::size_t bins = range.count / 2 + 1;
     std::vector<double> values, moduli[3], horizontal, smoothH, smoothV;
-    for (int c = 0; c < 3; ++c) {
-      windowValues(record, import::kComponents[c], range, s.taperFraction, values);
-      TransformModuli(values, moduli[c]);
-    }
-    horizontal.resize(bins);
-    for (std::size_t k = 0; k < bins; ++k) horizontal[k] = CombineHorizontal(s.combination, moduli[0][k], moduli[1][k]);
     const KonnoOhmachiTable& table = p.tables.at(range.count);
-    ApplyKonnoOhmachi(table, horizontal, smoothH);
+    if (s.combination == HorizontalCombination::RotD50) {
+      std::vector<std::complex<double>> x, y;
+      windowValues(record, Component::X, range, s.taperFraction, values);
+      RealTransform(values, x);
+      windowValues(record, Component::Y, range, s.taperFraction, values);
+      RealTransform(values, y);
+      windowValues(record, Component::Z, range, s.taperFraction, values);
+      TransformModuli(values, moduli[2]);
+      RotD50Smoothed(table, x, y, bins, smoothH);
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        windowValues(record, import::kComponents[c], range, s.taperFraction, values);
+        TransformModuli(values, moduli[c]);
+      }
+      horizontal.resize(bins);
+      for (std::size_t k = 0; k < bins; ++k)
+        horizontal[k] = CombineHorizontal(s.combination, moduli[0][k], moduli[1][k]);
+      ApplyKonnoOhmachi(table, horizontal, smoothH);
+    }
     ApplyKonnoOhmachi(table, moduli[2], smoothV);
     FieldStandardWindow window;
     if (windowCurve(p, record, r, smoothH, smoothV, window)) slots[r] = std::move(window);

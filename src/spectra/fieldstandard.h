@@ -36,9 +36,17 @@ enum class WindowFate {
   Kept,       //!< in the statistics
   StaLta,     //!< dropped by the STA/LTA anti-trigger
   F0Outlier,  //!< dropped by the rejection of outlying peak frequencies
+  Hand,       //!< rejected by hand
 };
 
-//! The word of a fate in tables: "kept", "sta-lta" or "f0-outlier".
+//! What the user decided about a window by hand.
+enum class HandChoice {
+  None,      //!< the anti-trigger and the rejection decide
+  Rejected,  //!< out of the statistics whatever they say
+  Kept,      //!< in the statistics whatever they say
+};
+
+//! The word of a fate in tables: "kept", "sta-lta", "f0-outlier" or "by-hand".
 const char* WindowFateWord(WindowFate fate);
 
 //! One window of the computation.
@@ -61,6 +69,7 @@ struct FieldStandardWindow {
   //! The analysis window (its position in FieldStandardResult::ranges) the window was
   //! cut from; 0 for windows cut from the whole record.
   std::size_t rangeIndex = 0;
+  HandChoice hand = HandChoice::None;  //!< a rejection or restoration by hand
 };
 
 //! An analysis window as the computation used it: a time range cut into windows of
@@ -89,8 +98,11 @@ struct FieldStandardResult {
   Lognormal f0;                       //!< of the accepted windows' peak frequencies (Hz)
   Lognormal a0;                       //!< of their peak amplitudes
   double sigmaF0Hz = 0.0;             //!< standard deviation of the peak frequencies in Hz
-  double curvePeakHz = 0.0;           //!< peak of the mean curve within the search band
+  double curvePeakHz = 0.0;           //!< peak of the mean curve within the search band, or the pick
   double curvePeakAmplitude = 0.0;
+  //! f0 picked by hand on the mean curve (a grid frequency): the mean curve's peak is
+  //! taken there instead of at its largest value; none: found automatically.
+  std::optional<double> pickedF0Hz;
   int rejectionIterations = 0;
   SesameVerdict sesame;               //!< for the mean curve's peak
 
@@ -109,6 +121,16 @@ numerics::Result<FieldStandardResult> CalculateFieldStandard(const import::Three
                                                              const std::vector<WindowInterval>& windows,
                                                              const FieldStandardSettings& settings,
                                                              numerics::Progress* progress = nullptr);
+
+//! The fates and statistics of the result again after a change by hand (a window's
+//! HandChoice, the picked f0): hand-rejected windows leave, hand-kept ones stay in
+//! whatever the anti-trigger and the rejection say, and the rejection runs over the
+//! others. Failed, with the result unchanged, when no window would be left.
+numerics::Outcome RefreshFieldStandard(FieldStandardResult& result);
+
+//! The peak of the mean curve nearest frequencyHz: from the grid point nearest it (in
+//! log f) uphill to the local maximum; the lowest grid frequency of an empty grid is 0.
+double MeanCurvePeakNear(const FieldStandardResult& result, double frequencyHz);
 
 //! The H/V of one direction: the horizontal X cos(theta) + Y sin(theta) (theta from X
 //! towards Y) in place of the combined horizontal, through the whole computation.

@@ -80,6 +80,11 @@ std::vector<ReportLine> FieldStandardReport(const FieldStandardResult& r) {
                                       [](const ReportLine& line) { return line.key == "windows_skipped"; });
     lines.insert(skipped + 1, {"windows_from_ranges", WindowRangesText(r)});
   }
+  if (r.pickedF0Hz) {
+    const auto peak =
+        std::find_if(lines.begin(), lines.end(), [](const ReportLine& line) { return line.key == "curve_a0"; });
+    lines.insert(peak + 1, {"curve_f0_pick", "picked by hand"});
+  }
   for (const SesameCheck& check : r.sesame.checks)
     lines.push_back({SesameCriterionKey(check.criterion), criterionValue(check)});
   return lines;
@@ -131,7 +136,8 @@ void WriteFieldStandardJson(std::ostream& out, const FieldStandardResult& r, con
       << ",\"f0_sigma_hz\":" << number(r.sigmaF0Hz) << ",\"a0\":" << number(r.a0.median())
       << ",\"a0_sigma_ln\":" << number(r.a0.sigmaLn) << ",\"a0_low\":" << number(r.a0.lower())
       << ",\"a0_high\":" << number(r.a0.upper()) << ",\"curve_f0_hz\":" << number(r.curvePeakHz)
-      << ",\"curve_a0\":" << number(r.curvePeakAmplitude) << ",\"windows_used\":" << r.usedWindows()
+      << ",\"curve_a0\":" << number(r.curvePeakAmplitude)
+      << ",\"curve_f0_picked_by_hand\":" << (r.pickedF0Hz ? "true" : "false") << ",\"windows_used\":" << r.usedWindows()
       << ",\"windows_rejected\":" << r.rejectedWindows() << ",\"windows_skipped\":" << r.skippedWindows
       << ",\"rejection_iterations\":" << r.rejectionIterations;
   if (!r.automaticWindows) {

@@ -51,7 +51,7 @@ void WriteFieldStandardJson(std::ostream& out, const FieldStandardResult& result
 void WriteFieldStandardCurve(std::ostream& out, const FieldStandardResult& result);
 
 //! One row per window in time order: "start_s end_s f0_hz a0 sta_lta_min sta_lta_max
-//! status", status "kept", "sta-lta" or "f0-outlier"; numbers in the shortest text
+//! status", status "kept", "sta-lta", "f0-outlier" or "by-hand"; numbers in the shortest text
 //! that reads back.
 void WriteWindowTable(std::ostream& out, const FieldStandardResult& result);
 

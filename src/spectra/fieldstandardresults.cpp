@@ -49,6 +49,7 @@ std::vector<Row> resultRows(const FieldStandardResult& r, const FieldStandardFil
       {"a0_high", r.a0.upper()},
       {"curve_f0_hz", r.curvePeakHz},
       {"curve_a0", r.curvePeakAmplitude},
+      {"curve_f0_pick", r.pickedF0Hz ? "picked by hand" : "automatic"},
       {"windows_used", count(r.usedWindows())},
       {"windows_rejected", count(r.rejectedWindows())},
       {"windows_sta_lta", count(r.staLtaWindows())},

@@ -21,7 +21,7 @@ using S = FieldStandardSettings;
 std::string text(double v) { return numerics::SettingValueText(v); }
 
 constexpr const char* kCombinationWords[] = {kHorizontalCombinations[0].word, kHorizontalCombinations[1].word,
-                                             kHorizontalCombinations[2].word};
+                                             kHorizontalCombinations[2].word, kHorizontalCombinations[3].word};
 
 // The automatic windows' overlap: at least 0 % and below 100 %.
 constexpr SettingRange kOverlap{0.0, true, 100.0, false};
@@ -58,7 +58,8 @@ const numerics::Setting<S> kSettings[] = {
      [](const S& s) { return s.gridMaxHz; }, [](S& s, double v) { s.gridMaxHz = v; }},
     {"grid.points", "Grid points", "the grid's number of points", "", SettingKind::Whole, Between(2, 100000),
      [](const S& s) { return double(s.gridPoints); }, [](S& s, double v) { s.gridPoints = int(v); }},
-    {"combine", "Combine", "the horizontal combination", "", SettingKind::Choice, Between(0, 2),
+    {"combine", "Combine", "the horizontal combination", "", SettingKind::Choice,
+     Between(0, double(kHorizontalCombinations.size() - 1)),
      [](const S& s) {
        for (std::size_t i = 0; i < kHorizontalCombinations.size(); ++i)
          if (kHorizontalCombinations[i].combination == s.combination) return double(i);

@@ -16,9 +16,13 @@ enum class HorizontalCombination {
   Geometric,   //!< sqrt(N E)
   Quadratic,   //!< sqrt((N^2 + E^2) / 2)
   Arithmetic,  //!< (N + E) / 2
+  //! RotD50: per frequency, the median over the rotation angles 0, 1, ..., 179 degrees
+  //! of the smoothed amplitude spectrum of N cos(theta) + E sin(theta).
+  RotD50,
 };
 
-//! The combined horizontal amplitude of n and e.
+//! The combined horizontal amplitude of n and e; RotD50, which needs the complex
+//! spectra of every direction, is not a combination of two amplitudes: it gives NaN.
 double CombineHorizontal(HorizontalCombination combination, double n, double e);
 
 //! One horizontal combination: its value, its name as the window's "Combine" list
@@ -30,13 +34,17 @@ struct HorizontalCombinationEntry {
 };
 
 //! Every horizontal combination, in the order of the "Combine" list (the default first).
-inline constexpr std::array<HorizontalCombinationEntry, 3> kHorizontalCombinations = {{
+inline constexpr std::array<HorizontalCombinationEntry, 4> kHorizontalCombinations = {{
     {HorizontalCombination::Geometric, "geometric", "geometric"},
     {HorizontalCombination::Quadratic, "quadratic", "quadratic"},
     {HorizontalCombination::Arithmetic, "arithmetic", "arithmetic"},
+    {HorizontalCombination::RotD50, "RotD50", "rotd50"},
 }};
 
-//! The combination's name from kHorizontalCombinations ("geometric", "quadratic" or "arithmetic").
+//! The rotation angles of RotD50: every this many degrees from 0 to below 180.
+inline constexpr double kRotD50StepDegrees = 1.0;
+
+//! The combination's name from kHorizontalCombinations ("geometric", "quadratic", "arithmetic" or "RotD50").
 const char* HorizontalCombinationName(HorizontalCombination combination);
 
 //! The combination whose command-line word is `word`, none for any other text.

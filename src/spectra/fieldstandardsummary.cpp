@@ -1,5 +1,6 @@
 #include "spectra/fieldstandardsummary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,11 +79,15 @@ FieldStandardSummary SummarizeFieldStandard(const FieldStandardResult& r) {
   s.a0 = DisplayNumber(r.a0.median());
   s.a0Range = DisplayNumber(r.a0.lower()) + " to " + DisplayNumber(r.a0.upper());
   s.curvePeak = DisplayNumber(r.curvePeakHz) + " Hz, H/V " + DisplayNumber(r.curvePeakAmplitude);
-  const std::size_t outliers = r.rejectedWindows() - r.staLtaWindows();
+  if (r.pickedF0Hz) s.curvePeak += ", picked by hand";
+  const auto byHand = static_cast<std::size_t>(std::count_if(
+      r.windows.begin(), r.windows.end(), [](const FieldStandardWindow& w) { return w.fate == WindowFate::Hand; }));
+  const std::size_t outliers = r.rejectedWindows() - r.staLtaWindows() - byHand;
   s.windows = std::to_string(r.usedWindows()) + " of " + std::to_string(r.windows.size()) + " kept";
   std::string dropped;
   if (outliers) dropped += std::to_string(outliers) + " f0 outlier" + (outliers > 1 ? "s" : "");
   if (r.staLtaWindows()) dropped += (dropped.empty() ? "" : ", ") + std::to_string(r.staLtaWindows()) + " STA/LTA";
+  if (byHand) dropped += (dropped.empty() ? "" : ", ") + std::to_string(byHand) + " by hand";
   if (r.skippedWindows) dropped += (dropped.empty() ? "" : ", ") + std::to_string(r.skippedWindows) + " without signal";
   if (!dropped.empty()) s.windows += " (" + dropped + ")";
   if (!r.automaticWindows) s.ranges = WindowRangesText(r);

@@ -13,6 +13,8 @@ void WriteHvFile(std::ostream& out, const FieldStandardResult& result, const HvP
   out << "# f0 from windows\t" << ShortestNumber(result.f0.median()) << "\t" << ShortestNumber(result.f0.lower()) << "\t"
       << ShortestNumber(result.f0.upper()) << "\n";
   out << "# Peak amplitude\t" << ShortestNumber(result.curvePeakAmplitude) << "\n";
+  // Readers that do not know the line skip it as they skip every '#' line.
+  if (result.pickedF0Hz) out << "# f0 picked by hand\t" << ShortestNumber(result.curvePeakHz) << "\n";
   out << "# Position\t" << ShortestNumber(position.x) << " " << ShortestNumber(position.y) << " " << ShortestNumber(position.z) << "\n";
   out << "# Category\tDefault\n";
   out << "# Frequency\tAverage\tMin\tMax\n";

@@ -1,6 +1,7 @@
 #pragma once
 // The ".hv" curve file the field's tools exchange: '#' header lines with the peak
-// (from the mean curve and from the windows), the station's position and the
+// (from the mean curve and from the windows; a "f0 picked by hand" line when the
+// mean curve's f0 was picked by hand), the station's position and the
 // column names, then "frequency average min max" rows separated by tabs, min and
 // max being the average divided and multiplied by the lognormal standard
 // deviation factor.

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -59,6 +60,12 @@ QVector<double> finiteCopy(const std::vector<double>& values) {
 
 }  // namespace
 
+bool FieldStandardDrawn(QCustomPlot* chart) {
+  for (int i = 0; i < chart->plottableCount(); ++i)
+    if (chart->plottable(i)->objectName() == QLatin1String(kFieldStandardDrawingName)) return true;
+  return false;
+}
+
 void ClearFieldStandard(QCustomPlot* chart) {
   for (int i = chart->plottableCount() - 1; i >= 0; --i)
     if (chart->plottable(i)->objectName() == QLatin1String(kFieldStandardDrawingName))
@@ -81,14 +88,18 @@ void DrawFieldStandard(QCustomPlot* chart, const spectra::FieldStandardResult& r
     // Kept windows thin grey, rejected ones light red, named with why.
     const QPen pen = window.rejected ? QPen(QColor(240, 150, 150), 1) : QPen(QColor(160, 160, 160), 1);
     const QString why = window.rejected ? QString(" (%1)").arg(spectra::WindowFateWord(window.fate)) : QString();
-    addCurve(chart, QString("H/V_wnd%1%2").arg(w + 1).arg(why), f, finiteCopy(window.ratio), pen);
+    QCPGraph* curve = addCurve(chart, QString("H/V_wnd%1%2").arg(w + 1).arg(why), f, finiteCopy(window.ratio), pen);
+    curve->setProperty(kWindowIndexProperty, static_cast<qulonglong>(w));
     if (!window.rejected) top = std::max(top, *std::max_element(window.ratio.begin(), window.ratio.end()));
   }
   QCPGraph* lower = addCurve(chart, "H/V -sigma", f, finiteCopy(result.lower), QPen(QColor(0, 0, 0), 1, Qt::DashLine));
   QCPGraph* upper = addCurve(chart, "H/V +sigma", f, finiteCopy(result.upper), QPen(QColor(0, 0, 0), 1, Qt::DashLine));
   upper->setBrush(QColor(0, 0, 0, 40));
   upper->setChannelFillGraph(lower);
-  addCurve(chart, "H/V", f, finiteCopy(result.mean), QPen(QColor(0, 0, 0), 3));
+  addCurve(chart, "H/V", f, finiteCopy(result.mean), QPen(QColor(0, 0, 0), 3))->setProperty(kMeanCurveProperty, true);
+  // The sigma curves take no click: one on them means the window or mean curve below.
+  lower->setSelectable(QCP::stNone);
+  upper->setSelectable(QCP::stNone);
   top = std::max(top, *std::max_element(result.upper.begin(), result.upper.end()));
 
   // f0 ± sigma as a shaded band over the whole height.
@@ -109,6 +120,28 @@ void DrawFieldStandard(QCustomPlot* chart, const spectra::FieldStandardResult& r
   label->position->setCoords(result.f0.median(), 0.02);
   label->setPositionAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label->setText(QString("f0 = %1 Hz").arg(QString::fromStdString(spectra::DisplayNumber(result.f0.median()))));
+  // Under the curves: a click inside the band or on a label reaches the curve there.
+  band->setLayer(QStringLiteral("grid"));
+  label->setLayer(QStringLiteral("grid"));
+  if (result.pickedF0Hz) {
+    // The f0 picked by hand: a line through the mean curve's chosen peak.
+    auto* pick = new QCPItemStraightLine(chart);
+    markOwn(pick);
+    pick->setLayer(QStringLiteral("grid"));
+    pick->point1->setCoords(result.curvePeakHz, 0.0);
+    pick->point2->setCoords(result.curvePeakHz, 1.0);
+    pick->setPen(QPen(QColor(20, 90, 200), 2, Qt::DashDotLine));
+    auto* pickLabel = new QCPItemText(chart);
+    markOwn(pickLabel);
+    pickLabel->setLayer(QStringLiteral("grid"));
+    pickLabel->position->setTypeX(QCPItemPosition::ptPlotCoords);
+    pickLabel->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    pickLabel->position->setCoords(result.curvePeakHz, 0.08);
+    pickLabel->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pickLabel->setColor(QColor(20, 90, 200));
+    pickLabel->setText(QString(" f0 = %1 Hz, picked by hand")
+                           .arg(QString::fromStdString(spectra::DisplayNumber(result.curvePeakHz))));
+  }
 
   chart->xAxis->setScaleType(QCPAxis::stLogarithmic);
   UseLogarithmicLabels(chart->xAxis);
@@ -224,6 +257,21 @@ QWidget* FieldStandardView::besideRatioChart(QWidget* ratioPane) {
   panel_->setVisible(chosen());
   QObject::connect(method_, &QComboBox::currentIndexChanged, panel_, [this] { panel_->setVisible(chosen()); });
   return splitter;
+}
+
+void FieldStandardView::watchClicks(QCustomPlot* ratioChart) {
+  // A click (not a drag) on the mean curve picks f0; on a window's curve, rejects or restores it.
+  connect(ratioChart, &QCustomPlot::plottableClick, this,
+          [this, ratioChart](QCPAbstractPlottable* plottable, int, QMouseEvent* event) {
+            if (event->button() != Qt::LeftButton) return;
+            if (plottable->property(kMeanCurveProperty).toBool()) {
+              const double f = ratioChart->xAxis->pixelToCoord(event->position().x());
+              if (std::isfinite(f) && f > 0.0) emit meanCurveClicked(f);
+              return;
+            }
+            const QVariant window = plottable->property(kWindowIndexProperty);
+            if (window.isValid()) emit windowCurveClicked(static_cast<std::size_t>(window.toULongLong()));
+          });
 }
 
 bool FieldStandardView::chosen() const { return method_->currentIndex() == 1; }

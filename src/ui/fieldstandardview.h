@@ -5,6 +5,7 @@
 // curves on the ratio chart. The computation itself is the app command.
 #include <QObject>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -29,11 +30,19 @@ class WindowAudit;
 //! Object name shared by every curve and item the field-standard drawing adds.
 inline constexpr const char* kFieldStandardDrawingName = "fieldStandard";
 
+//! Properties of the drawn curves a click is told about: a window curve's position in
+//! the result, and the mean curve.
+inline constexpr const char* kWindowIndexProperty = "corvathWindowIndex";
+inline constexpr const char* kMeanCurveProperty = "corvathMeanCurve";
+
 //! Draws the field-standard result on the ratio chart beside its other curves: a thin
 //! curve per window ("H/V_wnd1" ..., kept ones grey, rejected ones light red and named
-//! with their fate), the ± sigma band, the mean "H/V" thick, the f0 ± sigma range as a shaded vertical band; logarithmic
-//! frequency axis over the grid. Replaces an earlier field-standard drawing.
+//! with their fate), the ± sigma band, the mean "H/V" thick, the f0 ± sigma range as a shaded vertical band,
+//! the f0 picked by hand as a line; logarithmic frequency axis over the grid. Replaces an earlier field-standard drawing.
 void DrawFieldStandard(QCustomPlot* ratioChart, const spectra::FieldStandardResult& result);
+
+//! The ratio chart shows a field-standard drawing.
+bool FieldStandardDrawn(QCustomPlot* ratioChart);
 
 //! Removes the field-standard drawing and gives the frequency axis back its linear scale.
 void ClearFieldStandard(QCustomPlot* ratioChart);
@@ -45,6 +54,9 @@ public:
 
   //! The choice "Classic" / "Field standard" (objectName "spectraMethod"), for the toolbar.
   QComboBox* methodChoice() const { return method_; }
+  //! Tells clicks on the ratio chart's field-standard curves: meanCurveClicked with the
+  //! frequency under the pointer, windowCurveClicked with the window's position.
+  void watchClicks(QCustomPlot* ratioChart);
   //! The ratio chart's pane with the settings form and the report on its right.
   QWidget* besideRatioChart(QWidget* ratioPane);
   //! "Field standard" is chosen.
@@ -107,6 +119,10 @@ public:
   QLineEdit* azimuthStep = nullptr;   // "Azimuth step, deg"
   QPlainTextEdit* report = nullptr;   // the report of the last computation, as "corvath-cli hv" prints it
   QTextBrowser* summary = nullptr;    // the same result formatted for reading (tab "Summary")
+
+signals:
+  void meanCurveClicked(double frequencyHz);
+  void windowCurveClicked(std::size_t window);
 
 private:
   QComboBox* method_ = nullptr;

@@ -36,6 +36,7 @@
 #include "ui/channelsdialog.h"
 #include "ui/dispersionpage.h"
 #include "ui/chartview.h"
+#include "ui/controllers/handeditcontroller.h"
 #include "ui/controllers/backgroundwork.h"
 #include "ui/controllers/busycursor.h"
 #include "ui/controllers/dispersioncontroller.h"
@@ -195,6 +196,7 @@ void MainWindow::clearResults() {
 
 void MainWindow::setWorkspaceCommandsEnabled(bool enabled) {
   workspaceCommands_->setEnabled(enabled);
+  if (handEdits_) handEdits_->setEnabled(enabled);
   panel_->layersNumber->setEnabled(enabled);
   modelView_->setEditable(enabled);
 }
@@ -341,6 +343,20 @@ void MainWindow::calculateSpectra() {
   const app::Result<app::SpectraSettings> settings = panel_->spectraSettings(workspace_.smoothedSpectra);
   if (!settings.done()) return spectraCalculated(SpectraController::Method::Classic, settings.outcome);
   spectra_->calculate(*settings);
+}
+
+void MainWindow::showHandEdits() {
+  // Only over a field-standard drawing: a classic one in view stays.
+  if (!workspace_.fieldStandardResult || !FieldStandardDrawn(ratioChart_)) return;
+  const QCPRange keys = ratioChart_->xAxis->range();
+  const QCPRange values = ratioChart_->yAxis->range();
+  fieldStandard_->showResult(workspace_, ratioChart_);
+  DrawFieldStandardSpectra(horizontalSpectraChart_, verticalSpectraChart_, *workspace_.fieldStandardResult);
+  // The view the user zoomed to stays.
+  ratioChart_->xAxis->setRange(keys);
+  ratioChart_->yAxis->setRange(values);
+  ratioChart_->replot(QCustomPlot::rpQueuedReplot);
+  refreshLegends();
 }
 
 void MainWindow::spectraCalculated(SpectraController::Method method, const app::Outcome& outcome) {

@@ -40,6 +40,7 @@ class ChannelsDialog;
 class DispersionController;
 class DispersionPage;
 class FieldStandardView;
+class HandEditController;
 class HistoryController;
 class InversionController;
 class InversionPanel;
@@ -194,6 +195,8 @@ private:
 
   void recordLoaded(const app::Outcome& outcome);
   void spectraCalculated(SpectraController::Method method, const app::Outcome& outcome);
+  //! Draws the field-standard result again after a change by hand, keeping the view.
+  void showHandEdits();
   void inversionFinished(const app::Outcome& outcome, bool completed);
   void showInversionState(const inversion::InversionSnapshot& snapshot, bool showsReference, bool showsExponent);
   //! A failed command in a message box, naming its file once.
@@ -218,6 +221,7 @@ private:
   SpectraController* spectra_ = nullptr;
   ModelTableController* modelView_ = nullptr;
   InversionController* inversion_ = nullptr;
+  HandEditController* handEdits_ = nullptr;  //!< f0 picked and windows rejected by hand
   HistoryController* history_ = nullptr;  //!< undo and redo, with their Edit menu actions
   SessionController* sessions_ = nullptr;
   SurveyController* surveys_ = nullptr;  //!< surveys and settings files

@@ -16,6 +16,7 @@
 #include "ui/chartview.h"
 #include "ui/channelsdialog.h"
 #include "ui/controllers/backgroundwork.h"
+#include "ui/controllers/handeditcontroller.h"
 #include "ui/controllers/historycontroller.h"
 #include "ui/controllers/inversioncontroller.h"
 #include "ui/controllers/recordcontroller.h"
@@ -73,7 +74,7 @@ void MainWindow::createFileFamilies() {
               smoothedSpectraAction_, workspaceCommands_, remembered_, [this](QDialog& d) { return runDialog_(d); },
               report, tell, note, [this] { showModel(); }, [this] { clearResults(); },
               [this](const QStringList& files) { loadDroppedFiles(files); },
-              [this](const QString& file) { return openObservedCurveFrom(file); }});
+              [this](const QString& file) { return openObservedCurveFrom(file); }, [this] { showHandEdits(); }});
   surveys_ = new SurveyController(*this, {[this](QDialog& d) { return runDialog_(d); }, tell, report, note, record_,
                                           sessions_,
                                           [this] {
@@ -100,7 +101,18 @@ void MainWindow::useSettings(std::unique_ptr<QSettings> store) { remembered_->us
 
 void MainWindow::connectControllers() {
   history_ = new HistoryController(*this, workspace_,
-                                   {record_, inversion_, timeSeries_, inversionPage_, workspaceCommands_});
+                                   {record_, inversion_, timeSeries_, inversionPage_, workspaceCommands_,
+                                    [this] { showHandEdits(); }});
+  // Changes by hand to the field-standard result: clicks on its curves and its map.
+  handEdits_ = new HandEditController(workspace_, history_->history(), this);
+  fieldStandard_->watchClicks(ratioChart_);
+  connect(fieldStandard_, &FieldStandardView::meanCurveClicked, handEdits_, &HandEditController::pickF0);
+  connect(fieldStandard_, &FieldStandardView::windowCurveClicked, handEdits_, &HandEditController::toggleWindow);
+  connect(fieldStandard_->audit(), &WindowAudit::windowClicked, handEdits_, &HandEditController::toggleWindow);
+  connect(handEdits_, &HandEditController::changed, this, [this](const QString& command, const app::Outcome& outcome) {
+    if (outcome.done()) showHandEdits();
+    report(command, outcome);
+  });
   record_->setChannelQuestion([this](import::RecordFormat format, const import::TraceList& traces) {
     return AskChannels(*channelsDialog_, runDialog_, format, traces);
   });

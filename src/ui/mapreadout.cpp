@@ -3,8 +3,10 @@
 #include <QMouseEvent>
 #include <QToolTip>
 #include <cmath>
+#include <optional>
 #include <qcustomplot.h>
 
+#include "charts/azimuthpolar.h"
 #include "spectra/fieldstandardsummary.h"
 
 namespace corvath::ui {
@@ -46,6 +48,27 @@ void WatchMapValues(QCustomPlot* chart, const QString& xName, const QString& xUn
     if (key < 0 || row < 0 || key >= data->keySize() || row >= data->valueSize()) return QToolTip::hideText();
     const double f = std::pow(10.0, logF);
     QToolTip::showText(event->globalPosition().toPoint(), MapReadoutText(xName, xUnit, x, f, data->cell(key, row)),
+                       chart);
+  });
+}
+
+void WatchPolarValues(QCustomPlot* chart) {
+  chart->setMouseTracking(true);
+  QObject::connect(chart, &QCustomPlot::mouseMove, chart, [chart](QMouseEvent* event) {
+    QCPColorMap* map = firstColorMap(chart);
+    const QPointF at = event->position();
+    if (!map || !chart->axisRect()->rect().contains(at.toPoint())) return QToolTip::hideText();
+    const double x = chart->xAxis->pixelToCoord(at.x());
+    const double y = chart->yAxis->pixelToCoord(at.y());
+    const std::optional<charts::PolarPoint> point = charts::AzimuthPolarAt(chart, x, y);
+    if (!point) return QToolTip::hideText();
+    int key = 0, row = 0;
+    map->data()->coordToCell(x, y, &key, &row);
+    if (key < 0 || row < 0 || key >= map->data()->keySize() || row >= map->data()->valueSize())
+      return QToolTip::hideText();
+    QToolTip::showText(event->globalPosition().toPoint(),
+                       MapReadoutText("azimuth", "°", std::round(point->azimuthDegrees), point->frequencyHz,
+                                      map->data()->cell(key, row)),
                        chart);
   });
 }

@@ -15,4 +15,7 @@ QString MapReadoutText(const QString& xName, const QString& xUnit, double x, dou
 //! named xName in xUnit, its y axis log10 of the frequency); nothing outside the map.
 void WatchMapValues(QCustomPlot* chart, const QString& xName, const QString& xUnit);
 
+//! The same on the polar plot of the azimuths: "azimuth 30°, f 0.692 Hz, H/V 3.42".
+void WatchPolarValues(QCustomPlot* chart);
+
 }  // namespace corvath::ui

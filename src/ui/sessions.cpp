@@ -186,6 +186,8 @@ app::Result<app::Session> SessionController::currentSession() const {
   }
   session.tables = workspace.modelTables;
   session.computed = computed_;
+  if (computed_.fieldStandard && workspace.fieldStandardResult)
+    session.computed.byHand = app::HandEditsOf(*workspace.fieldStandardResult);
   return session;
 }
 
@@ -311,6 +313,15 @@ void SessionController::apply(const app::Session& session) {
     steps_.push_back([spectra, s = *classic] { spectra->calculate(app::SpectraSettings{s}); });
   if (const auto& form = session.computed.fieldStandard)
     steps_.push_back([spectra, s = *form] { spectra->calculateFieldStandard(s); });
+  if (session.computed.fieldStandard && !session.computed.byHand.empty())
+    steps_.push_back([this, edits = session.computed.byHand] {
+      // Made at once on the result just computed; one that no longer fits is told.
+      const app::Outcome outcome = app::ApplyHandEdits(views_.workspace, edits);
+      if (outcome.done() && views_.showHandEdits) views_.showHandEdits();
+      if (outcome.failed()) views_.report("Changes by hand", outcome);
+      awaitingStep_ = false;
+      runNextStep();
+    });
   if (const auto& curve = session.computed.theoreticalCurve)
     steps_.push_back([this, spectra, s = *curve]() mutable {
       s.forward = views_.panel->forwardChoice();  // the curve of the forward model the session chose

@@ -68,6 +68,8 @@ public:
     std::function<void(const QStringList& files)> loadFiles;
     //! Opens an observed curve from its file and shows it; a file refused is told.
     std::function<app::Outcome(const QString& file)> openObservedCurve;
+    //! Draws the field-standard result again after its changes by hand were made.
+    std::function<void()> showHandEdits;
   };
 
   //! Makes "Open session…", "Save session…", "Recent files" and "Recent sessions"

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <qcustomplot.h>
 
+#include "charts/azimuthpolar.h"
 #include "spectra/fieldstandardreport.h"
 #include "ui/chartmenu.h"
 #include "ui/mapreadout.h"
@@ -112,7 +113,8 @@ QString WindowFateText(const FieldStandardResult& result, std::size_t index) {
                      .arg(number(w.startSeconds), number(w.endSeconds), number(w.peakFrequencyHz),
                           number(w.staLtaMin), number(w.staLtaMax));
   switch (w.fate) {
-    case WindowFate::Kept: return text + "kept";
+    case WindowFate::Kept: return text + (w.hand == spectra::HandChoice::Kept ? "kept by hand" : "kept");
+    case WindowFate::Hand: return text + "rejected by hand";
     case WindowFate::StaLta: {
       const spectra::StaLtaSettings s = result.settings.staLta.value_or(spectra::StaLtaSettings{});
       return text + QString("rejected by the STA/LTA anti-trigger (bounds %1 to %2)")
@@ -152,18 +154,30 @@ WindowAudit::WindowAudit(QCustomPlot* horizontal, QCustomPlot* vertical, QWidget
   auto* splitter = new QSplitter(Qt::Horizontal, azimuthsPage_);
   azimuthMapChart = newChart("azimuthMapChart", splitter);
   azimuthMapChart->xAxis->setLabel("azimuth, degrees from X towards Y");
+  azimuthPolarChart = newChart("azimuthPolarChart", splitter);
   azimuthF0Chart = newChart("azimuthF0Chart", splitter);
   azimuthF0Chart->xAxis->setLabel("azimuth, degrees");
   azimuthF0Chart->yAxis->setLabel("f0, Hz");
   splitter->addWidget(azimuthMapChart);
+  splitter->addWidget(azimuthPolarChart);
   splitter->addWidget(azimuthF0Chart);
   splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
+  splitter->setStretchFactor(1, 3);
+  splitter->setStretchFactor(2, 2);
   azimuthsColumn->addWidget(azimuthsSummary);
   azimuthsColumn->addWidget(splitter, 1);
 
   WatchMapValues(timeFrequencyChart, "window start", "s");
+  // A click on a window's column rejects or restores it.
+  connect(timeFrequencyChart, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF at = event->position();
+    if (!timeFrequencyChart->axisRect()->rect().contains(at.toPoint())) return;
+    if (const std::optional<std::size_t> window = windowAt(timeFrequencyChart->xAxis->pixelToCoord(at.x())))
+      emit windowClicked(*window);
+  });
   WatchMapValues(azimuthMapChart, "azimuth", "°");
+  WatchPolarValues(azimuthPolarChart);
   for (QCustomPlot* chart : timeSeries_) {
     if (!chart) continue;
     if (!chart->layer(kFateLayer))
@@ -183,7 +197,7 @@ void WindowAudit::show(const app::Workspace& workspace) {
 
 void WindowAudit::clear() {
   clearBands();
-  for (QCustomPlot* chart : {timeFrequencyChart, azimuthMapChart, azimuthF0Chart}) clearChart(chart);
+  for (QCustomPlot* chart : {timeFrequencyChart, azimuthMapChart, azimuthPolarChart, azimuthF0Chart}) clearChart(chart);
   windowsSummary->setText("Calculate the field-standard H/V to see each window's curve here.");
   azimuthsSummary->setText(
       "Tick \"Azimuths\" in the field-standard form and calculate to see the H/V of each direction here.");
@@ -221,6 +235,14 @@ void WindowAudit::drawBands(const FieldStandardResult& result) {
   }
   for (QCustomPlot* chart : timeSeries_)
     if (chart) chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::optional<std::size_t> WindowAudit::windowAt(double t) const {
+  // As the map shows it: the latest-starting window that holds t.
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < spans_.size(); ++i)
+    if (t >= spans_[i].start && t <= spans_[i].end && (!found || spans_[i].start >= spans_[*found].start)) found = i;
+  return found;
 }
 
 QString WindowAudit::tooltipAt(double t) const {
@@ -284,13 +306,17 @@ void WindowAudit::drawTimeFrequency(const FieldStandardResult& result) {
   useLogFrequencyAxis(chart->yAxis, grid.front(), grid.back());
   chart->replot(QCustomPlot::rpQueuedReplot);
 
-  windowsSummary->setText(QString("%1 windows: %2 kept, %3 rejected by the STA/LTA anti-trigger, %4 f0 outliers. "
-                                  "White circles: f0 of a kept window; red diamonds: of a rejected one. "
-                                  "Point at a band on \"Time series\" for why.")
+  const auto byHand = static_cast<std::size_t>(
+      std::count_if(windows.begin(), windows.end(), [](const auto& w) { return w.fate == spectra::WindowFate::Hand; }));
+  windowsSummary->setText(QString("%1 windows: %2 kept, %3 rejected by the STA/LTA anti-trigger, %4 f0 outliers, "
+                                  "%5 rejected by hand. White circles: f0 of a kept window; red diamonds: of a "
+                                  "rejected one. Point at a band on \"Time series\" for why; click a column to "
+                                  "reject or restore its window.")
                               .arg(windows.size())
                               .arg(result.usedWindows())
                               .arg(result.staLtaWindows())
-                              .arg(result.rejectedWindows() - result.staLtaWindows()));
+                              .arg(result.rejectedWindows() - result.staLtaWindows() - byHand)
+                              .arg(byHand));
 }
 
 void WindowAudit::drawAzimuths(const spectra::AzimuthalHv& hv) {
@@ -338,6 +364,8 @@ void WindowAudit::drawAzimuths(const spectra::AzimuthalHv& hv) {
                                    hv.azimuths.back().azimuthDegrees + step / 2);
   useLogFrequencyAxis(azimuthMapChart->yAxis, grid.front(), grid.back());
   azimuthMapChart->replot(QCustomPlot::rpQueuedReplot);
+  // The same in a polar layout, in the map's colours.
+  charts::DrawAzimuthPolar(azimuthPolarChart, hv, map->dataRange().lower, map->dataRange().upper);
 
   f0Line->setData(keys, f0s, true);
   bars->setDataPlottable(f0Line);

@@ -3,9 +3,11 @@
 // every window's band on the time-series charts coloured by its fate with the reason
 // as a tooltip; the "Windows" tab, each window's curve against its start time as a
 // colour map with its f0 marked; the "Azimuths" tab, the H/V of each direction as
-// a colour map with its f0 marked, and f0 against the azimuth.
+// a colour map with its f0 marked, the same in a polar layout, and f0 against the azimuth.
 #include <QObject>
 #include <QString>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "app/workspace.h"
@@ -45,11 +47,20 @@ public:
   //! empty when none does.
   QString tooltipAt(double t) const;
 
+  //! The window (its position in the result) whose column holds time t (s) on the
+  //! "Windows" map: the latest-starting one holding t; none when none does.
+  std::optional<std::size_t> windowAt(double t) const;
+
   QCustomPlot* timeFrequencyChart = nullptr;  // "Windows": start time x frequency
   QCustomPlot* azimuthMapChart = nullptr;     // "Azimuths": azimuth x frequency
+  QCustomPlot* azimuthPolarChart = nullptr;  // "Azimuths": the azimuth map in a polar layout
   QCustomPlot* azimuthF0Chart = nullptr;      // "Azimuths": f0 against azimuth
   QLabel* windowsSummary = nullptr;
   QLabel* azimuthsSummary = nullptr;
+
+signals:
+  //! A left click on the window's column of the "Windows" map.
+  void windowClicked(std::size_t window);
 
 private:
   void drawBands(const spectra::FieldStandardResult& result);

@@ -92,7 +92,7 @@ TEST(SettingsFile, RefusalsNameTheKeyAndTheFile) {
       {R"("taper": 1.5)", "s.json: 'taper' must be from 0 to 1"},
       {R"("reject": -1)", "s.json: 'reject' must be positive (or null for no rejection)"},
       {R"("reject": true)", "s.json: 'reject' must be a number or null"},
-      {R"("combine": "median")", "s.json: 'combine' must be \"geometric\", \"quadratic\" or \"arithmetic\""},
+      {R"("combine": "median")", "s.json: 'combine' must be \"geometric\", \"quadratic\", \"arithmetic\" or \"rotd50\""},
       {R"("classic_smoothed": 1)", "s.json: 'classic_smoothed' must be true or false"},
       {R"("search": {"min_hz": 30, "max_hz": 40})", "s.json: no grid frequency lies in the search band"},
       {R"("ko_b": 1e400)", "s.json: not a settings file: "},  // beyond a double: refused, not thrown

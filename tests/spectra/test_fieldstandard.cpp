@@ -153,6 +153,57 @@ TEST(FieldStandardParts, EveryCombinationIsFoundByItsWordAndNamed) {
   for (const char* word : {"", "Geometric", "geometric ", "mean"}) EXPECT_FALSE(HorizontalCombinationOfWord(word)) << word;
 }
 
+// RotD50: with horizontals of one polarisation (Y a multiple of X) every direction's
+// spectrum is X's times a constant, so the median over the angles is the quadratic
+// combination: to rounding when the polarisation lies on a whole degree, within
+// 1 - cos(0.5 degree) otherwise (the angles are whole degrees); with horizontals that ring at different frequencies it is
+// not, and its peak is one of the two resonances.
+TEST(FieldStandardParts, RotD50IsTheMedianOverTheDirections) {
+  const auto polarised = [](double factor) {
+    const import::ThreeComponentRecord base = NoiseRecord(9000, 0.02, 2.5, 3);
+    std::vector<corvath::testing::ComponentSample> samples;
+    const auto x = base.samples(Component::X).pairs();
+    const auto z = base.samples(Component::Z).pairs();
+    for (std::size_t i = 0; i < x.size(); ++i)
+      samples.push_back({x[i].time, x[i].value, factor * x[i].value, z[i].value});
+    return corvath::testing::RecordOf(samples);
+  };
+  FieldStandardSettings settings = CoarseFieldStandardSettings(30);
+  struct Case {
+    double factor, tolerance;
+  };
+  for (const auto [factor, tolerance] : {Case{0.0, 1e-12}, Case{1.0, 1e-12}, Case{-2.5, 4e-5}}) {
+    SCOPED_TRACE(factor);
+    const import::ThreeComponentRecord record = polarised(factor);
+    settings.combination = HorizontalCombination::Quadratic;
+    const auto quadratic = CalculateFieldStandard(record, {}, settings);
+    settings.combination = HorizontalCombination::RotD50;
+    const auto rotd50 = CalculateFieldStandard(record, {}, settings);
+    ASSERT_TRUE(quadratic.value && rotd50.value) << rotd50.message();
+    ASSERT_EQ(rotd50.value->windows.size(), quadratic.value->windows.size());
+    for (std::size_t w = 0; w < rotd50.value->windows.size(); ++w)
+      for (std::size_t g = 0; g < rotd50.value->frequenciesHz.size(); ++g)
+        ASSERT_NEAR(rotd50.value->windows[w].horizontal[g] / quadratic.value->windows[w].horizontal[g], 1.0, tolerance);
+    EXPECT_EQ(rotd50.value->curvePeakHz, quadratic.value->curvePeakHz);
+  }
+
+  const import::ThreeComponentRecord twoPeaks = corvath::testing::NoiseWithResonances(300, 2.0, 8.0);
+  settings.combination = HorizontalCombination::Quadratic;
+  const auto quadratic = CalculateFieldStandard(twoPeaks, {}, settings);
+  settings.combination = HorizontalCombination::RotD50;
+  const auto rotd50 = CalculateFieldStandard(twoPeaks, {}, settings);
+  ASSERT_TRUE(quadratic.value && rotd50.value);
+  ExpectFiniteResult(*rotd50.value);
+  double largest = 0.0;
+  for (std::size_t g = 0; g < rotd50.value->mean.size(); ++g)
+    largest = std::max(largest, std::abs(std::log(rotd50.value->mean[g] / quadratic.value->mean[g])));
+  EXPECT_GT(largest, 0.01);
+  const double peak = rotd50.value->curvePeakHz;
+  EXPECT_TRUE(std::abs(std::log(peak / 2.0)) < 0.15 || std::abs(std::log(peak / 8.0)) < 0.15) << peak;
+  EXPECT_STREQ(HorizontalCombinationName(HorizontalCombination::RotD50), "RotD50");
+  EXPECT_EQ(HorizontalCombinationOfWord("rotd50"), HorizontalCombination::RotD50);
+}
+
 TEST(FieldStandardParts, LogGrid) {
   const auto grid = LogFrequencyGrid(0.2, 20, 256);
   ASSERT_EQ(grid.size(), 256u);

@@ -12,13 +12,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <fstream>
 
 #include "app/commands.h"
+#include "charts/azimuthpolar.h"
 #include "cli/clirun.h"
 #include "import/record.h"
 #include "spectra/ratiotable.h"
@@ -120,6 +125,81 @@ private slots:
     QCOMPARE(ItemsNamed(chart, corvath::ui::kWindowFateBandName), 0);
   }
 
+  // Clicks on the ratio chart's mean curve pick f0; on a window's curve or its column
+  // of the time-frequency map they reject or restore it; each click one undoable step.
+  void clicksPickF0AndRejectWindowsAsUndoableSteps() {
+    window->resize(1400, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    fieldStandard(false, false);
+    calculate();
+    const auto& result = window->workspace().fieldStandardResult;
+    QVERIFY(result);
+    auto* tabs = Child<QTabWidget>(*window, "tabs");
+    const auto showTab = [tabs](const QString& text) {
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == text) tabs->setCurrentIndex(i);
+    };
+    QCustomPlot* ratio = Child<QCustomPlot>(*window, "Chart5");
+    showTab("Ratio");
+    QVERIFY(ratio->isVisible());
+    ratio->replot();
+    QAction* undo = Child<QAction>(*window, "undoAction");
+
+    // On the mean curve at 5 Hz: the peak uphill from there, said to be picked by hand.
+    const auto& grid = result->frequenciesHz;
+    std::size_t g = 0;
+    while (grid[g] < 5.0) ++g;
+    const QPoint onMean(int(ratio->xAxis->coordToPixel(grid[g])), int(ratio->yAxis->coordToPixel(result->mean[g])));
+    QTest::mouseClick(ratio, Qt::LeftButton, {}, onMean);
+    QVERIFY2(result->pickedF0Hz, qPrintable(status()));
+    QCOMPARE(*result->pickedF0Hz, corvath::spectra::MeanCurvePeakNear(*result, grid[g]));
+    QVERIFY2(Child<QTextBrowser>(*window, "fieldStandardSummary")->toPlainText().contains("picked by hand"),
+             qPrintable(Child<QTextBrowser>(*window, "fieldStandardSummary")->toPlainText()));
+    QCOMPARE(undo->text(), QString("Undo Pick f0"));
+    undo->trigger();
+    QVERIFY(!result->pickedF0Hz);
+    QVERIFY(!Child<QTextBrowser>(*window, "fieldStandardSummary")->toPlainText().contains("picked by hand"));
+
+    // A column of the map: window 3 (40 to 60 s) leaves the statistics, and comes back on undo.
+    const std::size_t used = result->usedWindows();
+    QCustomPlot* map = Child<QCustomPlot>(*window, "timeFrequencyChart");
+    showTab("Windows");
+    map->replot();
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(int(map->xAxis->coordToPixel(50)), map->axisRect()->center().y()));
+    QCOMPARE(result->windows[2].fate, corvath::spectra::WindowFate::Hand);
+    QCOMPARE(result->usedWindows(), used - 1);
+    QVERIFY(Child<QLabel>(*window, "windowsSummary")->text().contains("1 rejected by hand"));
+    QCOMPARE(undo->text(), QString("Undo Reject window 3"));
+    undo->trigger();
+    QCOMPARE(result->windows[2].fate, corvath::spectra::WindowFate::Kept);
+    QCOMPARE(result->usedWindows(), used);
+
+    // A window's own curve on the ratio chart, where it stands highest of all.
+    showTab("Ratio");
+    ratio->replot();
+    std::size_t top = 0, point = 0;
+    double gap = 0.0;
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+      std::vector<double> values;
+      for (const auto& w : result->windows) values.push_back(w.ratio[k]);
+      const auto highest = std::max_element(values.begin(), values.end());
+      double second = result->upper[k];
+      for (std::size_t w = 0; w < values.size(); ++w)
+        if (values.begin() + long(w) != highest) second = std::max(second, values[w]);
+      const double pixels = ratio->yAxis->coordToPixel(second) - ratio->yAxis->coordToPixel(*highest);
+      if (pixels > gap) gap = pixels, top = std::size_t(highest - values.begin()), point = k;
+    }
+    QVERIFY2(gap > 20, qPrintable(QString::number(gap)));
+    const bool wasRejected = result->windows[top].rejected;
+    QTest::mouseClick(ratio, Qt::LeftButton, {},
+                      QPoint(int(ratio->xAxis->coordToPixel(grid[point])),
+                             int(ratio->yAxis->coordToPixel(result->windows[top].ratio[point]))));
+    QVERIFY2(result->windows[top].rejected != wasRejected, qPrintable(status()));
+    QVERIFY(undo->text().startsWith(wasRejected ? "Undo Restore" : "Undo Reject"));
+    QVERIFY(undo->text().endsWith(QString(" window %1").arg(top + 1)));
+  }
+
   void fatesOnTheChartsAndMaps() {
     fieldStandard(true, true);
     calculate();
@@ -160,6 +240,35 @@ private slots:
     QVERIFY(azimuths);
     QCOMPARE(azimuths->data()->keySize(), 6);
     QCOMPARE(Child<QCustomPlot>(*window, "azimuthF0Chart")->graph(0)->data()->size(), 6);
+    // The polar plot: a direction and its opposite alike, the azimuth-0 curve along X,
+    // nothing outside the disc.
+    QCPColorMap* polar = ColorMapOf(Child<QCustomPlot>(*window, "azimuthPolarChart"));
+    QVERIFY(polar);
+    const int cells = polar->data()->keySize();
+    QCOMPARE(polar->data()->valueSize(), cells);
+    const auto& curves = window->workspace().azimuthalResult->azimuths;
+    const int middle = cells / 2;
+    for (int i = middle + 1; i < cells; i += 17) {
+      double x = 0, y = 0;
+      polar->data()->cellToCoord(i, middle, &x, &y);
+      if (x > 1.0) {
+        QVERIFY(std::isnan(polar->data()->cell(i, middle)));
+        continue;
+      }
+      const double position = x * double(curves[0].result.mean.size() - 1);
+      const auto below = std::size_t(position);
+      const double t = position - double(below);
+      const double expected = curves[0].result.mean[below] * (1 - t) + curves[0].result.mean[below + 1] * t;
+      QVERIFY(std::abs(polar->data()->cell(i, middle) - expected) <= 1e-9 * expected);
+      QVERIFY(std::abs(polar->data()->cell(cells - 1 - i, middle) - expected) <= 1e-9 * expected);
+    }
+    const auto at = corvath::charts::AzimuthPolarAt(*window->workspace().azimuthalResult, 0.0, -0.5);
+    QVERIFY(at);
+    QCOMPARE(at->azimuthDegrees, 90.0);
+    QVERIFY(!corvath::charts::AzimuthPolarAt(*window->workspace().azimuthalResult, 0.8, 0.8));
+    const auto onChart = corvath::charts::AzimuthPolarAt(Child<QCustomPlot>(*window, "azimuthPolarChart"), 0.0, -0.5);
+    QVERIFY(onChart);
+    QCOMPARE(onChart->frequencyHz, at->frequencyHz);
     QVERIFY(Child<QLabel>(*window, "azimuthsSummary")->text().startsWith("Peak directional: "));
 
     // Saved as a .hv file through the dialog: read back, it is the mean curve.

@@ -109,6 +109,7 @@ void HistoryController::show(const app::HistoryChange& change, const std::vector
     panel.showForwardModelValues(workspace_.referenceFrequency, workspace_.dispersionExponent, true, true);
     views_.inversion->showCurve();
   }
+  if (parts.hand && views_.showHandEdits) views_.showHandEdits();
   window_.statusBar()->showMessage(QString("%1: %2").arg(done, QString::fromStdString(change.name)), kToldMs);
 }
 

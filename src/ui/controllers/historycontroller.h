@@ -4,6 +4,7 @@
 // hands the history to the controllers that record steps, and redraws what a step
 // changed.
 #include <QObject>
+#include <functional>
 
 #include "app/history.h"
 #include "app/workspace.h"
@@ -32,6 +33,8 @@ public:
     //! The commands a running load, calculation or inversion disables: the two actions
     //! join them, so they stay off while the workspace is held.
     QActionGroup* heldWith;
+    //! Draws the field-standard result again after a step changed its choices by hand.
+    std::function<void()> showHandEdits;
   };
 
   HistoryController(QMainWindow& window, app::Workspace& workspace, const Views& views);
