@@ -111,7 +111,8 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   const auto lines = Lines(summary);
   ASSERT_EQ(lines.size(), 6u) << summary;
   EXPECT_EQ(lines[0],
-            "station,status,f0_hz,f0_sigma_ln,curve_f0_hz,a0,reliable,clear,windows_used,longitude,latitude,message,site");
+            "station,status,f0_hz,f0_sigma_ln,curve_f0_hz,a0,reliable,clear,windows_used,longitude,latitude,message,"
+            "depth_m,depth_p16_m,depth_p84_m,depth_method,site");
   const std::vector<std::vector<std::string>> stationFiles = {
       {kData + "/mseed/UT.STN11.A2_C50.miniseed"},
       {(dir_ / "records" / "site a.saf").string()},
@@ -202,7 +203,8 @@ TEST_F(SurveyCli, MergeFailsEachMalformedStationFileAloneAndWritesTheSummary) {
   const std::string good =
       R"({"corvath_station": 1, "station": "GOOD", "index": 0, "summary": {"station": "GOOD", "status": "done",)"
       R"( "f0_hz": 2.5, "f0_sigma_ln": 0.125, "curve_f0_hz": 2.4, "a0": 3.5, "reliable": true, "clear": false,)"
-      R"( "windows_used": 12, "longitude": 8.5, "latitude": 47.25, "message": ""},)"
+      R"( "windows_used": 12, "longitude": 8.5, "latitude": 47.25, "message": "", "depth_m": 41.5,)"
+      R"( "depth_p16_m": 35, "depth_p84_m": 49.25, "depth_method": "parolai-2002"},)"
       R"( "files": [{"path": "/data/a.saf", "size": 10, "sha256": null}]})";
   auto replaced = [&](const std::string& from, const std::string& to) {  // every occurrence
     std::string text = good;
