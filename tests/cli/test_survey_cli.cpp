@@ -123,13 +123,13 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   for (std::size_t s = 0; s < 5; ++s) {
     SCOPED_TRACE(names[s]);
     const auto cells = Cells(lines[s + 1]);
-    ASSERT_EQ(cells.size(), 13u) << lines[s + 1];
+    ASSERT_EQ(cells.size(), 17u) << lines[s + 1];
     EXPECT_EQ(cells[0], names[s]);
     if (stationFiles[s].empty()) {
       EXPECT_EQ(cells[1], "failed");
       EXPECT_EQ(cells[2], "");
       EXPECT_NE(cells[11].find("records/lost.saf: File not found"), std::string::npos) << cells[11];
-      EXPECT_EQ(cells[12], "gone, \"really\"");
+      EXPECT_EQ(cells[16], "gone, \"really\"");
       continue;
     }
     // The row holds hv's own numbers for the station alone with the same settings.
@@ -241,11 +241,11 @@ TEST_F(SurveyCli, MergeFailsEachMalformedStationFileAloneAndWritesTheSummary) {
   EXPECT_NE(merged.err.find("7 of 8 stations failed"), std::string::npos) << merged.err;
   const auto lines = Lines(ReadAll(fs::path(out) / "summary.csv"));
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[1], "GOOD,done,2.5,0.125,2.4,3.5,true,false,12,8.5,47.25,,hill");
+  EXPECT_EQ(lines[1], "GOOD,done,2.5,0.125,2.4,3.5,true,false,12,8.5,47.25,,41.5,35,49.25,parolai-2002,hill");
   for (std::size_t s = 0; s < std::size(broken); ++s) {
     SCOPED_TRACE(broken[s].station);
     const auto cells = Cells(lines[s + 2]);
-    ASSERT_EQ(cells.size(), 13u) << lines[s + 2];
+    ASSERT_EQ(cells.size(), 17u) << lines[s + 2];
     EXPECT_EQ(cells[0], broken[s].station);
     EXPECT_EQ(cells[1], "failed");
     EXPECT_EQ(cells[2] + cells[8], "");  // nothing of the broken file passes into the row
