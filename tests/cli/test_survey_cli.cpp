@@ -97,7 +97,8 @@ protected:
 TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   if (!RealRecordsHere()) GTEST_SKIP() << "the real records do not lie beside the clone";
   const std::string manifest = RealManifest();
-  const std::string settings = Write("settings.json", R"({"corvath_settings": 1, "window_length_s": 50, "reject": 2.5})");
+  const std::string settings = Write("settings.json", R"({"corvath_settings": 1, "window_length_s": 50, "reject": 2.5,)"
+                                                          R"( "depth": {"method": "quarter-wave", "vs_m_s": 250}})");
   const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
   const CliRun first = Run("survey", {manifest, "--out", one, "--settings", settings, "--jobs", "1"});
   const CliRun second = Run("survey", {manifest, "--settings", settings, "--jobs=2", "--out", two});
@@ -145,11 +146,15 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
     EXPECT_EQ(cells[6], JsonField(alone.out, "reliable"));
     EXPECT_EQ(cells[7], JsonField(alone.out, "clear"));
     EXPECT_EQ(cells[8], JsonField(alone.out, "windows_used"));
+    EXPECT_EQ(cells[12], JsonField(alone.out, "depth_m"));
+    EXPECT_EQ(cells[13], JsonField(alone.out, "depth_p16_m"));
+    EXPECT_EQ(cells[14], JsonField(alone.out, "depth_p84_m"));
+    EXPECT_EQ(cells[15], "quarter-wave");
     EXPECT_EQ(ReadAll(fs::path(one) / names[s] / "report.json"), alone.out);
     EXPECT_TRUE(fs::file_size(fs::path(one) / names[s] / "curve.hv") > 0);
     EXPECT_TRUE(fs::file_size(fs::path(one) / names[s] / "hv.png") > 0);
   }
-  EXPECT_EQ(Cells(lines[1])[12], "campus, north");
+  EXPECT_EQ(Cells(lines[1])[16], "campus, north");
   EXPECT_TRUE(fs::file_size(fs::path(one) / "map.png") > 0);
 
   const std::string record = ReadAll(fs::path(one) / "survey.json");
