@@ -136,7 +136,13 @@ const numerics::SettingGroup<S> kGroups[] = {
      [](S& s) { searchOf(s); }, [](S& s) { s.search.reset(); },
      [](const S& s) { return bandCheck(s.search->lowHz, s.search->highHz); }},
     {"depth", "the depth from f0", [](const S& s) { return s.depth.has_value(); }, [](S& s) { depthOf(s); },
-     [](S& s) { s.depth.reset(); }, nullptr},
+     [](S& s) { s.depth.reset(); },
+     [](const S& s) {
+       return s.depth->method == kCalibrationMethod && s.depth->calibration.points < 3
+                  ? std::string("needs a law fitted to three or more (f0, depth) pairs for the method calibration "
+                                "(corvath-cli hv --depth-calibration FILE --save-settings)")
+                  : std::string();
+     }},
     {"sta_lta", "the STA/LTA selection", [](const S& s) { return s.staLta.has_value(); },
      [](S& s) { staLtaOf(s); }, [](S& s) { s.staLta.reset(); },
      [](const S& s) {

@@ -9,6 +9,7 @@
 
 #include "spectra/depth.h"
 #include "spectra/depthlaws.h"
+#include "spectra/fieldstandardsettings.h"
 #include "support/records.h"
 
 using namespace corvath::spectra;
@@ -94,4 +95,16 @@ TEST(Depth, FitRefusesWhatCannotBeFitted) {
     ASSERT_FALSE(fit.done());
     EXPECT_NE(fit.message().find(c.says), std::string::npos) << fit.message();
   }
+}
+
+// A calibration method without a fitted law is refused, not turned into a made-up law.
+TEST(Depth, SettingsRefuseACalibrationWithoutItsFit) {
+  FieldStandardSettings s;
+  s.depth.emplace();
+  s.depth->method = kCalibrationMethod;
+  const auto refused = CheckFieldStandardSettings(s);
+  ASSERT_FALSE(refused.done());
+  EXPECT_NE(refused.message.find("three or more"), std::string::npos) << refused.message;
+  s.depth->calibration = *FitDepthLaw({{1, 100}, {2, 50}, {4, 25}});
+  EXPECT_TRUE(CheckFieldStandardSettings(s).done());
 }
