@@ -121,6 +121,10 @@ Outcome SaveWindowTable(const Workspace& workspace, const std::string& path) {
   return saveResult(workspace, path, spectra::WriteWindowTable);
 }
 
+Outcome SavePeakTable(const Workspace& workspace, const std::string& path) {
+  return saveResult(workspace, path, spectra::WritePeakTable);
+}
+
 Outcome SaveWindowCurves(const Workspace& workspace, const std::string& path) {
   return saveResult(workspace, path, spectra::WriteWindowCurves);
 }

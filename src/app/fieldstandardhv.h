@@ -77,6 +77,10 @@ Outcome SaveWindowTable(const Workspace& workspace, const std::string& path);
 //! Each window's H/V curve of the last result, one column per window, to path.
 Outcome SaveWindowCurves(const Workspace& workspace, const std::string& path);
 
+//! Every listed peak of the last result's mean curve with its statistics, criteria,
+//! industrial flag and part (f0, highest), to path. Unchanged when there is none yet.
+Outcome SavePeakTable(const Workspace& workspace, const std::string& path);
+
 //! The azimuthal curves of the last result ("azimuth_deg f_hz hv lower upper") to
 //! path. Unchanged when the last computation had no azimuths.
 Outcome SaveAzimuthTable(const Workspace& workspace, const std::string& path);

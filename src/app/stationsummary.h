@@ -31,6 +31,10 @@ struct StationSummary {
   std::optional<bool> reliable;         //!< the curve's reliability criteria
   std::optional<bool> clear;            //!< the clear-peak criteria
   std::optional<std::uint64_t> windowsUsed;
+  std::optional<double> depthM;         //!< depth from f0 by the settings' method, when one is chosen
+  std::optional<double> depthP16M;      //!< its 16 % and 84 % values
+  std::optional<double> depthP84M;
+  std::string depthMethod;              //!< the method's word; empty without a depth
   std::optional<double> longitude;      //!< degrees, from the manifest
   std::optional<double> latitude;       //!< degrees, from the manifest
   std::string message;                  //!< why a station failed, or what its load told
@@ -65,6 +69,10 @@ inline constexpr SummaryColumn kSummaryColumns[] = {
     {"longitude", &StationSummary::longitude, false, true},
     {"latitude", &StationSummary::latitude, false, true},
     {"message", &StationSummary::message},
+    {"depth_m", &StationSummary::depthM, false, true},
+    {"depth_p16_m", &StationSummary::depthP16M, false, true},
+    {"depth_p84_m", &StationSummary::depthP84M, false, true},
+    {"depth_method", &StationSummary::depthMethod},
 };
 inline constexpr std::size_t kSummaryColumnCount = std::size(kSummaryColumns);
 

@@ -23,7 +23,7 @@ Result<SurveyTotals> RunSurvey(const SurveyManifest& manifest, const AnalysisSet
         if (options.progress) options.progress(++finished, total, run);
       });
   if (!failure.done()) return failure;
-  Result<SurveyTotals> merged = MergeSurvey(out, options.map);
+  Result<SurveyTotals> merged = MergeSurvey(out, options.map, options.section ? &*options.section : nullptr);
   if (merged.done()) merged->notices.insert(merged->notices.begin(), totals.notices.begin(), totals.notices.end());
   return merged;
 }

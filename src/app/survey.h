@@ -8,6 +8,7 @@
 // cluster's job array, app/surveybatchscript.h) give the same summary as a local run.
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/outcome.h"
@@ -27,6 +28,7 @@ struct SurveyOptions {
   std::size_t jobs = 0;  //!< stations at a time; 0: as many as the machine has cores
   StationFigureWriter figure;  //!< unset: no figure; called on the calling thread only
   SurveyMapWriter map;         //!< unset: no map
+  std::optional<SurveySectionOptions> section;  //!< none: no section
   //! Told on the calling thread after each station: stations finished, their number
   //! and the station (its summary saying whether it failed).
   std::function<void(std::size_t finished, std::size_t total, const StationRun& run)> progress;

@@ -43,7 +43,8 @@ StationFile ReadStation(const std::string& out, const SurveyStation& station, st
 
 }  // namespace
 
-Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& map) {
+Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& map,
+                                 const SurveySectionOptions* section) {
   Result<SurveyPlan> plan = ReadSurveyPlan(out);
   if (!plan.done()) return plan.outcome;
   const SurveyManifest& manifest = plan->manifest;
@@ -54,6 +55,7 @@ Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& 
   std::vector<StationSummary> rows;
   json stations = json::array();
   std::vector<SurveyMapPoint> points;
+  std::vector<SectionInput> sectionInputs;
   SurveyTotals totals;
   totals.stations = manifest.stations.size();
 
@@ -67,7 +69,8 @@ Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& 
     cells.insert(cells.end(), station.extra.begin(), station.extra.end());
     summary += CsvLine(cells);
     if (station.longitude && station.latitude)
-      points.push_back({station.name, *station.longitude, *station.latitude, row.done() ? row.f0Hz : std::nullopt});
+      points.push_back({station.name, *station.longitude, *station.latitude, row.done() ? row.f0Hz : std::nullopt}),
+          sectionInputs.push_back({*station.longitude, *station.latitude, row});
     stations.push_back({{"station", station.name}, {"status", StationStatusName(row.status)},
                         {"files", SurveyFilesJson(file.files)}});
     rows.push_back(row);
@@ -91,6 +94,20 @@ Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& 
   if (map) {
     const std::string error = map(points, (fs::path(out) / "map.png").string());
     if (!error.empty()) totals.notices.push_back("no map: " + error);
+  }
+  if (section) {
+    const Result<std::vector<SectionStation>> projected = ProjectSection(sectionInputs, section->line);
+    if (!projected.done()) {
+      totals.notices.push_back("no section: " + projected.message());
+    } else {
+      if (Outcome saved = WriteFileAtomically((fs::path(out) / "section.csv").string(), SectionCsv(*projected));
+          !saved.done())
+        return saved;
+      if (section->figure) {
+        const std::string error = section->figure(*projected, (fs::path(out) / "section").string());
+        if (!error.empty()) totals.notices.push_back("no section figure: " + error);
+      }
+    }
   }
   return totals;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/outcome.h"
+#include "app/surveysection.h"
 
 namespace corvath::app {
 
@@ -31,9 +32,11 @@ struct SurveyTotals {
 };
 
 //! summary.csv, summary.geojson, map.png and survey.json from the station folders of
-//! OUT. A station whose station.json is missing (its task left no result), cannot be
+//! OUT; with a section, section.csv and the section's figure too (a section that
+//! cannot be drawn is a notice, and writes nothing). A station whose station.json is missing (its task left no result), cannot be
 //! read or is malformed is failed, its row saying why; the others are merged all the
 //! same. Failed when OUT holds no plan or a file cannot be written.
-Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& map);
+Result<SurveyTotals> MergeSurvey(const std::string& out, const SurveyMapWriter& map,
+                                 const SurveySectionOptions* section = nullptr);
 
 }  // namespace corvath::app

@@ -8,6 +8,7 @@
 #include "app/fieldstandardhv.h"
 #include "app/filesha256.h"
 #include "app/surveyplan.h"
+#include "spectra/fieldstandardreport.h"
 
 namespace corvath::app {
 
@@ -88,6 +89,12 @@ StationRun ComputeSurveyStation(const SurveyManifest& manifest, std::size_t inde
     run.summary.reliable = r.sesame.reliable();
     run.summary.clear = r.sesame.clear();
     run.summary.windowsUsed = r.usedWindows();
+    if (const std::optional<spectra::DepthEstimate> depth = spectra::ResultDepth(r)) {
+      run.summary.depthM = depth->depthM;
+      run.summary.depthP16M = depth->p16M;
+      run.summary.depthP84M = depth->p84M;
+      run.summary.depthMethod = depth->method;
+    }
     run.files = std::move(files);
     run.result = std::move(workspace.fieldStandardResult);
     return run;

@@ -11,6 +11,7 @@
 #include "charts/chartimage.h"
 #include "charts/charts.h"
 #include "charts/surveymap.h"
+#include "charts/surveysection.h"
 #include "spectra/fieldstandardreport.h"
 
 namespace corvath::charts {
@@ -105,6 +106,19 @@ std::string WriteSurveyMap(const std::vector<app::SurveyMapPoint>& points, const
   KeepMapProportions(chart.get());
   chart->replot();
   return Save(*chart, path, widthPx, heightPx);
+}
+
+std::string WriteSectionFigure(const std::vector<app::SectionStation>& section, const std::string& path, int widthPx,
+                               int heightPx) {
+  if (section.empty()) return "no station to draw";
+  const auto application = StartOffscreenDrawing();
+  std::unique_ptr<QCustomPlot> chart(MakeChart("sectionFigure", "Section: depth from f0", nullptr));
+  chart->resize(widthPx, heightPx);
+  DrawSection(chart.get(), section);
+  chart->replot();
+  for (const char* extension : {".png", ".svg"})
+    if (std::string error = Save(*chart, path + extension, widthPx, heightPx); !error.empty()) return error;
+  return {};
 }
 
 }  // namespace corvath::charts

@@ -27,4 +27,10 @@ std::string WriteStationFigure(const spectra::FieldStandardResult& result, const
 std::string WriteSurveyMap(const std::vector<app::SurveyMapPoint>& points, const std::string& path,
                            int widthPx = 900, int heightPx = 700);
 
+//! The section: each station's depth at its distance along the line with its 16-84 %
+//! band, named with its f0, depth downwards, to path + ".png" and path + ".svg". Empty
+//! on success, otherwise why.
+std::string WriteSectionFigure(const std::vector<app::SectionStation>& section, const std::string& path,
+                               int widthPx = 1000, int heightPx = 560);
+
 }  // namespace corvath::charts

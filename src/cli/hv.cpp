@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/depthcalibrationfile.h"
 #include "app/settingsfile.h"
 #include "cli/commands.h"
 #include "cli/options.h"
@@ -39,6 +40,12 @@ const std::string kUsage =
     "  --azimuths DEG           also the H/V of each direction every DEG degrees below 180 (default " +
     numerics::NumberToShortestText(spectra::kAzimuthStepDegreesWhenOn) + " with\n"
     "                           --azimuth-out)\n"
+    "  --peak-prominence R      list the mean curve's peaks standing R times above their surroundings (default 1.2)\n"
+    "  --exclude-lines          leave the bands of industrial lines out of the peak search\n"
+    "  --depth LAW|quarter-wave depth from f0 by a published law (ibs-von-seht-1999, delgado-2000, parolai-2002,\n"
+    "                           hinzen-2004, birgoren-2009) or by h = Vs / (4 f0)\n"
+    "  --vs M/S                 the cover's shear-wave velocity for quarter-wave (default 200)\n"
+    "  --depth-calibration FILE depth from f0 by the law fitted to the FILE's rows \"f0_hz depth_m\"\n"
     "  --settings FILE          read the settings from a settings file; options after it override it\n"
     "  --save-settings FILE     write the settings in effect to a settings file (without FILEs: only that)\n"
     "  --json                   print the report as one JSON object\n"
@@ -47,7 +54,9 @@ const std::string kUsage =
     "  --hv-out FILE            write the mean curve as a .hv file (average, min, max)\n"
     "  --windows-out FILE       write each window: start_s end_s f0_hz a0 sta_lta_min sta_lta_max status\n"
     "  --window-curves-out FILE write each window's H/V curve, one column per window\n"
-    "  --azimuth-out FILE       write the curve of each azimuth: azimuth_deg f_hz hv lower upper\n";
+    "  --azimuth-out FILE       write the curve of each azimuth: azimuth_deg f_hz hv lower upper\n"
+    "  --peaks-out FILE         write every listed peak: f_hz amplitude prominence f0_hz f0_sigma_ln clarity clear\n"
+    "                           industrial role\n";
 
 struct Options {
   RecordOptions record;
@@ -61,6 +70,7 @@ struct Options {
   std::string windowsOut;
   std::string windowCurvesOut;
   std::string azimuthOut;
+  std::string peaksOut;
   bool help = false;
   bool rejectGiven = false;
   bool noRejectGiven = false;
@@ -131,6 +141,33 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
       options.windowCurvesOut = arg.file();
     } else if (name == "--azimuth-out") {
       options.azimuthOut = arg.file();
+    } else if (name == "--peaks-out") {
+      options.peaksOut = arg.file();
+    } else if (name == "--peak-prominence") {
+      s.peakProminence = arg.number();
+    } else if (name == "--exclude-lines") {
+      arg.flag();
+      s.excludeLines = true;
+    } else if (name == "--depth") {
+      const std::string text = arg.value();
+      int method = -1;
+      for (std::size_t i = 0; i < spectra::kDepthMethodWords.size(); ++i)
+        if (text == spectra::kDepthMethodWords[i] && int(i) != spectra::kCalibrationMethod) method = int(i);
+      if (method < 0)
+        throw UsageError("--depth expects a law (ibs-von-seht-1999, delgado-2000, parolai-2002, hinzen-2004, "
+                         "birgoren-2009) or quarter-wave, got '" + text + "'; a local law is --depth-calibration FILE");
+      if (!s.depth) s.depth.emplace();
+      s.depth->method = method;
+    } else if (name == "--vs") {
+      if (!s.depth) s.depth.emplace(), s.depth->method = spectra::kQuarterWaveMethod;
+      s.depth->vsMetresPerSecond = arg.number();
+    } else if (name == "--depth-calibration") {
+      const std::string path = arg.file();
+      const app::Result<spectra::DepthFit> fit = app::ReadDepthCalibration(path);
+      if (!fit.done()) throw UsageError(fit.message());
+      if (!s.depth) s.depth.emplace();
+      s.depth->method = spectra::kCalibrationMethod;
+      s.depth->calibration = *fit;
     } else if (name == "--azimuths") {
       s.azimuthStepDegrees = arg.number();
     } else if (name == "--sta-lta") {
@@ -190,6 +227,7 @@ int RunHv(const std::vector<std::string>& args) {
       {&options.windowsOut, app::SaveWindowTable},
       {&options.windowCurvesOut, app::SaveWindowCurves},
       {&options.azimuthOut, app::SaveAzimuthTable},
+      {&options.peaksOut, app::SavePeakTable},
   };
   for (const auto& [path, save] : outputs) {
     if (path->empty()) continue;

@@ -36,6 +36,9 @@ constexpr const char* kUsage =
     "  --slurm                  compute nothing: write DIR/survey.sbatch, a job array of one task per station\n"
     "  --station I              compute station I only (from 0, in manifest order), as a task of the job array\n"
     "  --merge DIR              build the summary, GeoJSON, map and survey.json from DIR's station folders\n"
+    "  --section                also a section along the line that fits the stations best: DIR/section.csv,\n"
+    "                           section.png and section.svg (distance along the line, f0, depth and its band)\n"
+    "  --section-line LON1,LAT1,LON2,LAT2   the section along this line instead (degrees)\n"
     "exit status: 0 every station done, 1 any failed, 2 usage error\n";
 
 struct Options {
@@ -47,6 +50,7 @@ struct Options {
   bool slurm = false;
   long station = -1;
   bool help = false;
+  std::optional<app::SurveySectionOptions> section;
 };
 
 int usageError(const std::string& message) { return ReportUsageError("survey", kUsage, message); }
@@ -67,6 +71,14 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
       options.slurm = true;
     } else if (name == "--jobs") {
       options.jobs = static_cast<std::size_t>(arg.whole(1, 1'000'000));
+    } else if (name == "--section") {
+      arg.flag();
+      if (!options.section) options.section.emplace();
+    } else if (name == "--section-line") {
+      const std::vector<double> v = arg.list(4, "LON1,LAT1,LON2,LAT2 in degrees");
+      if (v[0] == v[2] && v[1] == v[3]) throw UsageError("--section-line: the line has length zero");
+      if (!options.section) options.section.emplace();
+      options.section->line = app::SectionLine{v[0], v[1], v[2], v[3]};
     } else if (name == "--station") {
       options.station = static_cast<long>(arg.whole(0, 1'000'000));
     } else if (arg.isOption()) {
@@ -81,7 +93,7 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
   if (!options.merge.empty()) {
     if (!options.manifest.empty() || !options.out.empty() || !options.settings.empty() || options.slurm ||
         options.station >= 0)
-      throw UsageError("--merge DIR takes nothing else");
+      throw UsageError("--merge DIR takes nothing else but --section");
     return;
   }
   if (options.manifest.empty()) throw UsageError("give the manifest (a CSV file)");
@@ -122,10 +134,15 @@ int RunSurvey(const std::vector<std::string>& args) {
     map = [](const std::vector<app::SurveyMapPoint>& points, const std::string& path) {
       return charts::WriteSurveyMap(points, path);
     };
+    if (options.section)
+      options.section->figure = [](const std::vector<app::SectionStation>& section, const std::string& path) {
+        return charts::WriteSectionFigure(section, path);
+      };
   }
 #endif
 
-  if (!options.merge.empty()) return finish(app::MergeSurvey(options.merge, map));
+  if (!options.merge.empty())
+    return finish(app::MergeSurvey(options.merge, map, options.section ? &*options.section : nullptr));
 
   app::AnalysisSettings settings;
   if (!options.settings.empty()) {
@@ -162,6 +179,7 @@ int RunSurvey(const std::vector<std::string>& args) {
   run.jobs = options.jobs;
   run.figure = figure;
   run.map = map;
+  run.section = options.section;
   if (isatty(STDERR_FILENO)) {
     run.progress = [](std::size_t finished, std::size_t total, const app::StationRun& station) {
       const app::StationSummary& row = station.summary;

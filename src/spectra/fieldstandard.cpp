@@ -28,10 +28,14 @@ bool finite(double v) { return std::isfinite(v); }
 
 // Index of the largest value within [lo, hi] (first of equal maxima); values outside
 // are skipped. The band always holds a grid point (checked with the settings).
-std::size_t peakIndex(const std::vector<double>& f, const std::vector<double>& values, const FrequencyBand& band) {
+std::size_t peakIndex(const std::vector<double>& f, const std::vector<double>& values, const FrequencyBand& band,
+                      const std::vector<FrequencyBand>& excluded = {}) {
   std::size_t best = f.size();
   for (std::size_t i = 0; i < f.size(); ++i) {
     if (f[i] < band.lowHz || f[i] > band.highHz) continue;
+    if (std::any_of(excluded.begin(), excluded.end(),
+                    [&](const FrequencyBand& e) { return f[i] >= e.lowHz && f[i] <= e.highHz; }))
+      continue;
     if (best == f.size() || values[i] > values[best]) best = i;
   }
   return best == f.size() ? 0 : best;
@@ -245,11 +249,21 @@ bool windowCurve(const Preparation& p, const import::ThreeComponentRecord& recor
   return true;
 }
 
-// The windows' fates, the rejection and the statistics of the kept windows.
-numerics::Outcome finish(FieldStandardResult& result) {
+// The windows' peaks within band (less the excluded bands), their fates, the
+// rejection and the statistics of the kept windows.
+numerics::Outcome finish(FieldStandardResult& result, const FrequencyBand& band,
+                         const std::vector<FrequencyBand>& excluded = {}) {
   const FieldStandardSettings& settings = result.settings;
   const std::vector<double>& grid = result.frequenciesHz;
   const std::size_t count = result.windows.size();
+  for (FieldStandardWindow& window : result.windows) {
+    const std::size_t peak = peakIndex(grid, window.ratio, band, excluded);
+    window.peakFrequencyHz = grid[peak];
+    window.peakAmplitude = window.ratio[peak];
+    window.fate = WindowFate::Kept;
+    window.f0Deviation = 0.0;
+  }
+  result.rejectionIterations = 0;
   std::vector<double> f0s, a0s;
   for (const auto& w : result.windows) f0s.push_back(w.peakFrequencyHz), a0s.push_back(w.peakAmplitude);
 
@@ -340,7 +354,7 @@ numerics::Outcome finish(FieldStandardResult& result) {
       window.f0Deviation = finite(deviation) ? deviation : 0.0;
     }
   const std::size_t peak =
-      result.pickedF0Hz ? nearestGridIndex(grid, *result.pickedF0Hz) : peakIndex(grid, result.mean, result.search);
+      result.pickedF0Hz ? nearestGridIndex(grid, *result.pickedF0Hz) : peakIndex(grid, result.mean, band, excluded);
   result.curvePeakHz = grid[peak];
   result.curvePeakAmplitude = result.mean[peak];
 
@@ -356,8 +370,8 @@ numerics::Outcome finish(FieldStandardResult& result) {
   input.sigmaF0Hz = result.sigmaF0Hz;
   input.windowLengthSeconds = lengthSum / static_cast<double>(used);
   input.windowCount = used;
-  input.searchMinHz = result.search.lowHz;
-  input.searchMaxHz = result.search.highHz;
+  input.searchMinHz = band.lowHz;
+  input.searchMaxHz = band.highHz;
   result.sesame = EvaluateSesame(input);
   return numerics::Outcome::Done();
 }
@@ -369,13 +383,6 @@ numerics::Outcome noCurve(const Preparation& p) {
 }
 
 }  // namespace
-
-numerics::Outcome RefreshFieldStandard(FieldStandardResult& result) {
-  FieldStandardResult changed = result;
-  if (numerics::Outcome finished = finish(changed); !finished.done()) return finished;
-  result = std::move(changed);
-  return numerics::Outcome::Done();
-}
 
 double MeanCurvePeakNear(const FieldStandardResult& result, double frequencyHz) {
   const std::vector<double>& grid = result.frequenciesHz;
@@ -426,6 +433,73 @@ void RotD50Smoothed(const KonnoOhmachiTable& table, const std::vector<std::compl
   }
 }
 
+// The industrial lines of the windows, the statistics over the search band (less the
+// lines' bands when the settings exclude them), every prominent peak of the mean curve
+// and f0 the lowest clear one: when that is not the curve's highest point, the
+// statistics are taken again over its stretch of the curve.
+numerics::Outcome choosePeaks(FieldStandardResult& result) {
+  const FieldStandardSettings& s = result.settings;
+  std::vector<std::vector<SpectralLine>> lines;
+  for (const FieldStandardWindow& w : result.windows) lines.push_back(w.lines);
+  result.lines = FindIndustrialLines(lines);
+  result.f0Peak = kNoPeak;
+  std::vector<FrequencyBand> excluded;
+  if (s.excludeLines)
+    for (const IndustrialLine& line : result.lines) excluded.push_back(LineBand(line, s.bandwidth));
+  if (numerics::Outcome finished = finish(result, result.search, excluded); !finished.done()) return finished;
+
+  auto peaksOf = [&](FieldStandardResult& r) {
+    r.peaks = FindHvPeaks(r, s.peakProminence, excluded);
+    MarkIndustrialPeaks(r.peaks, r.lines, s.bandwidth);
+    r.highestPeak = HighestPeak(r.peaks);
+  };
+  peaksOf(result);
+  std::vector<std::string> warnings;
+  if (result.pickedF0Hz) {
+    // f0 picked by hand: the listed peak whose stretch holds the pick, if one does.
+    for (std::size_t p = 0; p < result.peaks.size(); ++p)
+      if (result.curvePeakHz >= result.peaks[p].lowHz && result.curvePeakHz <= result.peaks[p].highHz)
+        result.f0Peak = p;
+    result.peakWarnings.clear();
+    return numerics::Outcome::Done();
+  }
+  const std::size_t chosen = ChooseF0Peak(result.peaks, warnings);
+  if (chosen != kNoPeak && result.peaks[chosen].frequencyHz != result.curvePeakHz) {
+    const FrequencyBand stretch{result.peaks[chosen].lowHz, result.peaks[chosen].highHz};
+    const double chosenHz = result.peaks[chosen].frequencyHz;
+    if (numerics::Outcome finished = finish(result, stretch, excluded); !finished.done()) return finished;
+    peaksOf(result);
+    for (std::size_t p = 0; p < result.peaks.size(); ++p)
+      if (result.peaks[p].frequencyHz >= stretch.lowHz && result.peaks[p].frequencyHz <= stretch.highHz &&
+          (result.f0Peak == kNoPeak || std::abs(std::log(result.peaks[p].frequencyHz / chosenHz)) <
+                                           std::abs(std::log(result.peaks[result.f0Peak].frequencyHz / chosenHz))))
+        result.f0Peak = p;
+  } else if (chosen != kNoPeak) {
+    result.f0Peak = chosen;
+  }
+  // Without a clear peak f0 stays the curve's highest point; a line on it is said.
+  if (result.f0Peak == kNoPeak)
+    for (const IndustrialLine& line : result.lines) {
+      const FrequencyBand band = LineBand(line, s.bandwidth);
+      if (result.curvePeakHz >= band.lowHz && result.curvePeakHz <= band.highHz)
+        warnings.push_back("f0 at " + ReportNumber(result.curvePeakHz) + " Hz lies on an industrial line at " +
+                           ReportNumber(line.frequencyHz) + " Hz");
+    }
+  result.peakWarnings = std::move(warnings);
+  return numerics::Outcome::Done();
+}
+
+}  // namespace
+
+numerics::Outcome RefreshFieldStandard(FieldStandardResult& result) {
+  FieldStandardResult changed = result;
+  if (numerics::Outcome finished = choosePeaks(changed); !finished.done()) return finished;
+  result = std::move(changed);
+  return numerics::Outcome::Done();
+}
+
+namespace {
+
 // The curves of the combined horizontal over the prepared windows; progress counts
 // the windows and may cancel.
 numerics::Result<FieldStandardResult> combinedCurves(const import::ThreeComponentRecord& record,
@@ -462,7 +536,11 @@ numerics::Result<FieldStandardResult> combinedCurves(const import::ThreeComponen
     }
     ApplyKonnoOhmachi(table, moduli[2], smoothV);
     FieldStandardWindow window;
-    if (windowCurve(p, record, r, smoothH, smoothV, window)) slots[r] = std::move(window);
+    if (windowCurve(p, record, r, smoothH, smoothV, window)) {
+      window.lines = FindWindowLines(moduli[0], moduli[1], moduli[2], 1.0 / (static_cast<double>(range.count) * p.dt),
+                                     s.gridMinHz, s.gridMaxHz);
+      slots[r] = std::move(window);
+    }
     numerics::Advance(progress, 1.0);
   });
   if (progress) progress->finish();
@@ -472,7 +550,7 @@ numerics::Result<FieldStandardResult> combinedCurves(const import::ThreeComponen
     else
       ++result.skippedWindows;
   if (result.windows.empty()) return noCurve(p);
-  if (numerics::Outcome finished = finish(result); !finished.done()) return finished;
+  if (numerics::Outcome finished = choosePeaks(result); !finished.done()) return finished;
   return result;
 }
 
@@ -534,7 +612,7 @@ numerics::Result<AzimuthalHv> azimuthCurves(const import::ThreeComponentRecord& 
         ++curve.result.skippedWindows;
     const std::string where = "azimuth " + text(azimuths[a]) + " degrees: ";
     if (curve.result.windows.empty()) return numerics::Outcome::Failed(where + noCurve(p).message);
-    if (numerics::Outcome finished = finish(curve.result); !finished.done())
+    if (numerics::Outcome finished = finish(curve.result, curve.result.search); !finished.done())
       return numerics::Outcome::Failed(where + finished.message);
     hv.azimuths.push_back(std::move(curve));
   }

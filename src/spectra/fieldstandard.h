@@ -17,6 +17,7 @@
 #include "numerics/outcome.h"
 #include "numerics/parallel.h"
 #include "spectra/fieldstandardsettings.h"
+#include "spectra/hvpeaks.h"
 #include "spectra/sesame.h"
 #include "spectra/stalta.h"
 #include "spectra/windowrejection.h"
@@ -70,6 +71,8 @@ struct FieldStandardWindow {
   //! cut from; 0 for windows cut from the whole record.
   std::size_t rangeIndex = 0;
   HandChoice hand = HandChoice::None;  //!< a rejection or restoration by hand
+  //! The narrow lines of its raw amplitude spectra found on all three components.
+  std::vector<SpectralLine> lines;
 };
 
 //! An analysis window as the computation used it: a time range cut into windows of
@@ -105,6 +108,16 @@ struct FieldStandardResult {
   std::optional<double> pickedF0Hz;
   int rejectionIterations = 0;
   SesameVerdict sesame;               //!< for the mean curve's peak
+  //! The industrial lines of the windows (of the combined horizontal's computation).
+  std::vector<IndustrialLine> lines;
+  //! Every peak of the mean curve above the settings' prominence, in increasing frequency.
+  std::vector<HvPeak> peaks;
+  //! The peak taken as f0 (the lowest clear one), kNoPeak when none is and f0 is the
+  //! curve's highest point in the search band. The windows' peaks, f0, A0, the curve's
+  //! peak and the criteria above are those of this peak's stretch of the curve.
+  std::size_t f0Peak = kNoPeak;
+  std::size_t highestPeak = kNoPeak;  //!< the highest listed peak
+  std::vector<std::string> peakWarnings;  //!< why a peak was passed over, or why f0 sits on a line
 
   std::size_t usedWindows() const;
   std::size_t rejectedWindows() const;

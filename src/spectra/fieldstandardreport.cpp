@@ -87,7 +87,66 @@ std::vector<ReportLine> FieldStandardReport(const FieldStandardResult& r) {
   }
   for (const SesameCheck& check : r.sesame.checks)
     lines.push_back({SesameCriterionKey(check.criterion), criterionValue(check)});
+  for (ReportLine& line : PeakAndDepthReport(r)) lines.push_back(std::move(line));
   return lines;
+}
+
+std::optional<DepthEstimate> ResultDepth(const FieldStandardResult& r) {
+  if (!r.settings.depth || !(r.f0.median() > 0.0)) return std::nullopt;
+  return EstimateDepth(*r.settings.depth, r.f0);
+}
+
+namespace {
+
+const char* peakRole(const FieldStandardResult& r, std::size_t p) {
+  const bool f0 = p == r.f0Peak, highest = p == r.highestPeak;
+  return f0 && highest ? "f0+highest" : f0 ? "f0" : highest ? "highest" : "-";
+}
+
+}  // namespace
+
+std::vector<ReportLine> PeakAndDepthReport(const FieldStandardResult& r) {
+  std::vector<ReportLine> lines;
+  if (const std::optional<DepthEstimate> depth = ResultDepth(r)) {
+    lines.push_back({"depth_m", ReportNumber(depth->depthM)});
+    lines.push_back({"depth_p16_m", ReportNumber(depth->p16M)});
+    lines.push_back({"depth_p84_m", ReportNumber(depth->p84M)});
+    lines.push_back({"depth_method", depth->method});
+    lines.push_back({"depth_law", depth->detail});
+  }
+  lines.push_back({"peaks", std::to_string(r.peaks.size())});
+  for (std::size_t p = 0; p < r.peaks.size(); ++p) {
+    const HvPeak& k = r.peaks[p];
+    lines.push_back({"peak_" + std::to_string(p + 1),
+                     ReportNumber(k.frequencyHz) + " Hz, H/V " + ReportNumber(k.amplitude) + ", prominence " +
+                         ReportNumber(k.prominence) + ", windows' f0 " + ReportNumber(k.f0.median()) +
+                         " Hz sigma_ln " + ReportNumber(k.f0.sigmaLn) + ", clear " + (k.clear() ? "yes" : "no") +
+                         " (" + std::to_string(k.sesame.clarityPassed) + " of 6), " + peakRole(r, p) +
+                         (k.industrial ? ", on the industrial line at " + ReportNumber(k.lineHz) + " Hz" : "")});
+  }
+  lines.push_back({"industrial_lines", std::to_string(r.lines.size())});
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    const IndustrialLine& l = r.lines[i];
+    lines.push_back({"line_" + std::to_string(i + 1),
+                     ReportNumber(l.frequencyHz) + " Hz, width " + ReportNumber(l.widthHz) + " Hz (bin " +
+                         ReportNumber(l.binHz) + " Hz), in " + std::to_string(l.windows) + " of " +
+                         std::to_string(l.ofWindows) + " windows, spread " + ReportNumber(l.spreadHz) +
+                         " Hz, prominence X " + ReportNumber(l.prominence[0]) + " Y " + ReportNumber(l.prominence[1]) +
+                         " Z " + ReportNumber(l.prominence[2])});
+  }
+  for (const std::string& warning : r.peakWarnings) lines.push_back({"peak_warning", warning});
+  return lines;
+}
+
+void WritePeakTable(std::ostream& out, const FieldStandardResult& r) {
+  out << "f_hz amplitude prominence f0_hz f0_sigma_ln clarity clear industrial role\n";
+  for (std::size_t p = 0; p < r.peaks.size(); ++p) {
+    const HvPeak& k = r.peaks[p];
+    out << ShortestNumber(k.frequencyHz) << ' ' << ShortestNumber(k.amplitude) << ' ' << ShortestNumber(k.prominence)
+        << ' ' << ShortestNumber(k.f0.median()) << ' ' << ShortestNumber(k.f0.sigmaLn) << ' '
+        << k.sesame.clarityPassed << ' ' << (k.clear() ? "yes" : "no") << ' '
+        << (k.industrial ? ShortestNumber(k.lineHz) : std::string("-")) << ' ' << peakRole(r, p) << '\n';
+  }
 }
 
 std::vector<std::size_t> KeptWindowsPerRange(const FieldStandardResult& r) {
@@ -160,7 +219,33 @@ void WriteFieldStandardJson(std::ostream& out, const FieldStandardResult& r, con
       << ",\"ko_b\":" << number(r.settings.bandwidth) << ",\"grid\":[" << number(r.settings.gridMinHz) << ','
       << number(r.settings.gridMaxHz) << ',' << r.settings.gridPoints << "],\"search\":[" << number(r.search.lowHz)
       << ',' << number(r.search.highHz) << "],\"reliable\":" << (r.sesame.reliable() ? "true" : "false")
-      << ",\"clear\":" << (r.sesame.clear() ? "true" : "false") << ",\"criteria\":{";
+      << ",\"clear\":" << (r.sesame.clear() ? "true" : "false");
+  if (const std::optional<DepthEstimate> depth = ResultDepth(r))
+    out << ",\"depth_m\":" << number(depth->depthM) << ",\"depth_p16_m\":" << number(depth->p16M)
+        << ",\"depth_p84_m\":" << number(depth->p84M) << ",\"depth_method\":" << jsonString(depth->method)
+        << ",\"depth_law\":" << jsonString(depth->detail);
+  out << ",\"peaks\":[";
+  for (std::size_t p = 0; p < r.peaks.size(); ++p) {
+    const HvPeak& k = r.peaks[p];
+    out << (p ? "," : "") << "{\"f_hz\":" << number(k.frequencyHz) << ",\"amplitude\":" << number(k.amplitude)
+        << ",\"prominence\":" << number(k.prominence) << ",\"f0_hz\":" << number(k.f0.median())
+        << ",\"f0_sigma_ln\":" << number(k.f0.sigmaLn) << ",\"clarity\":" << k.sesame.clarityPassed
+        << ",\"clear\":" << (k.clear() ? "true" : "false") << ",\"f0\":" << (p == r.f0Peak ? "true" : "false")
+        << ",\"highest\":" << (p == r.highestPeak ? "true" : "false") << ",\"industrial_line_hz\":"
+        << (k.industrial ? number(k.lineHz) : std::string("null")) << '}';
+  }
+  out << "],\"industrial_lines\":[";
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    const IndustrialLine& l = r.lines[i];
+    out << (i ? "," : "") << "{\"f_hz\":" << number(l.frequencyHz) << ",\"width_hz\":" << number(l.widthHz)
+        << ",\"bin_hz\":" << number(l.binHz) << ",\"spread_hz\":" << number(l.spreadHz)
+        << ",\"windows\":" << l.windows << ",\"of_windows\":" << l.ofWindows << ",\"prominence\":["
+        << number(l.prominence[0]) << ',' << number(l.prominence[1]) << ',' << number(l.prominence[2]) << "]}";
+  }
+  out << "],\"peak_warnings\":[";
+  for (std::size_t i = 0; i < r.peakWarnings.size(); ++i) out << (i ? "," : "") << jsonString(r.peakWarnings[i]);
+  out << ']';
+  out << ",\"criteria\":{";
   bool first = true;
   for (const SesameCheck& check : r.sesame.checks) {
     if (!first) out << ',';

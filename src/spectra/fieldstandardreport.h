@@ -3,6 +3,7 @@
 // "name: value" lines or one JSON object, and the mean curve with its lower and
 // upper curves as a text table.
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ struct ReportLine {
 //! many windows came from each), the settings that matter,
 //! the two verdicts and every criterion as "pass|fail value (text, limit)".
 std::vector<ReportLine> FieldStandardReport(const FieldStandardResult& result);
+
+//! The depth lines ("depth_m", "depth_p16_m", "depth_p84_m", "depth_method",
+//! "depth_law") when the settings ask for a depth, the peaks ("peaks", one "peak_N" line
+//! each: frequency, amplitude, prominence, the windows' f0 and sigma_ln, the clarity
+//! criteria, its part), the industrial lines ("industrial_lines", one "line_N" each
+//! with its evidence) and the warnings ("peak_warning").
+std::vector<ReportLine> PeakAndDepthReport(const FieldStandardResult& result);
+
+//! The depth of the result's f0 by its settings' method; none without a method.
+std::optional<DepthEstimate> ResultDepth(const FieldStandardResult& result);
+
+//! One row per listed peak: "f_hz amplitude prominence f0_hz f0_sigma_ln clarity clear
+//! industrial role", role "f0", "highest", "f0+highest" or "-"; numbers in the shortest text.
+void WritePeakTable(std::ostream& out, const FieldStandardResult& result);
 
 //! Per analysis window of the result (its ranges), how many of the windows cut from
 //! it are kept in the statistics.

@@ -36,6 +36,12 @@ StaLtaSettings& staLtaOf(S& s) {
 }
 StaLtaSettings staLtaOf(const S& s) { return s.staLta.value_or(StaLtaSettings{}); }
 
+DepthSettings& depthOf(S& s) {
+  if (!s.depth) s.depth.emplace();
+  return *s.depth;
+}
+DepthSettings depthOf(const S& s) { return s.depth.value_or(DepthSettings{}); }
+
 FrequencyBand& searchOf(S& s) {
   if (!s.search) s.search.emplace();
   return *s.search;
@@ -96,6 +102,33 @@ const numerics::Setting<S> kSettings[] = {
      [](S& s) { s.azimuthStepDegrees.reset(); }, ""},
     {"reject_passes", "Passes", "the rejection's number of passes", "", SettingKind::Whole, Between(1, 10000),
      [](const S& s) { return double(s.rejectionIterations); }, [](S& s, double v) { s.rejectionIterations = int(v); }},
+    {"peak_prominence", "Peak prominence", "the peaks' least prominence", "", SettingKind::Number,
+     SettingRange{1.0, true, 1000.0, true}, [](const S& s) { return s.peakProminence; },
+     [](S& s, double v) { s.peakProminence = v; }},
+    {"exclude_lines", "Exclude industrial lines", "the exclusion of industrial lines", "", SettingKind::Flag,
+     Between(0, 1), [](const S& s) { return s.excludeLines ? 1.0 : 0.0; },
+     [](S& s, double v) { s.excludeLines = v != 0.0; }},
+    {"depth.method", "Depth from f0", "the depth method", "", SettingKind::Choice, Between(0, double(kDepthMethodWords.size() - 1)),
+     [](const S& s) { return double(depthOf(s).method); }, [](S& s, double v) { depthOf(s).method = int(v); },
+     nullptr, nullptr, nullptr, kDepthMethodWords},
+    {"depth.vs_m_s", "Vs, m/s", "the cover's shear-wave velocity", "m/s", SettingKind::Number, kPositive,
+     [](const S& s) { return depthOf(s).vsMetresPerSecond; }, [](S& s, double v) { depthOf(s).vsMetresPerSecond = v; }},
+    {"depth.a", "", "the calibration's a", "m", SettingKind::Number, kPositive,
+     [](const S& s) { return depthOf(s).calibration.a; }, [](S& s, double v) { depthOf(s).calibration.a = v; }},
+    {"depth.b", "", "the calibration's b", "", SettingKind::Number, kAnyNumber,
+     [](const S& s) { return depthOf(s).calibration.b; }, [](S& s, double v) { depthOf(s).calibration.b = v; }},
+    {"depth.a_se", "", "the calibration's standard error of a", "m", SettingKind::Number, SettingRange{0.0, true},
+     [](const S& s) { return depthOf(s).calibration.aStandardError; },
+     [](S& s, double v) { depthOf(s).calibration.aStandardError = v; }},
+    {"depth.b_se", "", "the calibration's standard error of b", "", SettingKind::Number, SettingRange{0.0, true},
+     [](const S& s) { return depthOf(s).calibration.bStandardError; },
+     [](S& s, double v) { depthOf(s).calibration.bStandardError = v; }},
+    {"depth.ln_a_b_correlation", "", "the calibration's correlation of ln a and b", "", SettingKind::Number,
+     Between(-1.0, 1.0), [](const S& s) { return depthOf(s).calibration.correlation; },
+     [](S& s, double v) { depthOf(s).calibration.correlation = v; }},
+    {"depth.points", "", "the calibration's number of pairs", "", SettingKind::Whole, Between(0, 1e9),
+     [](const S& s) { return double(depthOf(s).calibration.points); },
+     [](S& s, double v) { depthOf(s).calibration.points = std::size_t(v); }},
 };
 
 const numerics::SettingGroup<S> kGroups[] = {
@@ -103,6 +136,14 @@ const numerics::SettingGroup<S> kGroups[] = {
     {"search", "the search band", [](const S& s) { return s.search.has_value(); },
      [](S& s) { searchOf(s); }, [](S& s) { s.search.reset(); },
      [](const S& s) { return bandCheck(s.search->lowHz, s.search->highHz); }},
+    {"depth", "the depth from f0", [](const S& s) { return s.depth.has_value(); }, [](S& s) { depthOf(s); },
+     [](S& s) { s.depth.reset(); },
+     [](const S& s) {
+       return s.depth->method == kCalibrationMethod && s.depth->calibration.points < 3
+                  ? std::string("needs a law fitted to three or more (f0, depth) pairs for the method calibration "
+                                "(corvath-cli hv --depth-calibration FILE --save-settings)")
+                  : std::string();
+     }},
     {"sta_lta", "the STA/LTA selection", [](const S& s) { return s.staLta.has_value(); },
      [](S& s) { staLtaOf(s); }, [](S& s) { s.staLta.reset(); },
      [](const S& s) {

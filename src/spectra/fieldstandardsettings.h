@@ -7,6 +7,7 @@
 
 #include "numerics/outcome.h"
 #include "numerics/settingtable.h"
+#include "spectra/depth.h"
 #include "spectra/stalta.h"
 
 namespace corvath::spectra {
@@ -76,6 +77,14 @@ struct FieldStandardSettings {
   std::optional<StaLtaSettings> staLta;
   //! Azimuthal H/V every this many degrees from 0 to below 180; none: not computed.
   std::optional<double> azimuthStepDegrees;
+  //! A peak of the mean curve is listed when it stands at least this many times above
+  //! the higher of the lowest points that part it from higher ground on either side.
+  double peakProminence = 1.2;
+  //! Leave the bands of industrial lines out of the peak search (the windows' and the curve's).
+  bool excludeLines = false;
+  //! Depth from f0 with a published law, the quarter-wavelength rule or a local
+  //! calibration; none: no depth.
+  std::optional<DepthSettings> depth;
   bool operator==(const FieldStandardSettings&) const = default;
 };
 

@@ -102,6 +102,28 @@ FieldStandardSummary SummarizeFieldStandard(const FieldStandardResult& r) {
                           DisplayNumber(check.threshold) + words.unit};
     (c < 3 ? s.reliability : s.clarity).push_back(std::move(line));
   }
+  if (const std::optional<DepthEstimate> depth = ResultDepth(r)) {
+    s.depth = DisplayNumber(depth->depthM) + " m (" + DisplayNumber(depth->p16M) + " to " + DisplayNumber(depth->p84M) +
+              " m)";
+    s.depthLaw = depth->method + ": " + depth->detail;
+  }
+  for (std::size_t p = 0; p < r.peaks.size(); ++p) {
+    const HvPeak& k = r.peaks[p];
+    std::string text = DisplayNumber(k.frequencyHz) + " Hz, H/V " + DisplayNumber(k.amplitude) + ", σ ln " +
+                       DisplayNumber(k.f0.sigmaLn) + ", " + (k.clear() ? "clear" : "not clear") + " (" +
+                       std::to_string(k.sesame.clarityPassed) + " of 6)";
+    if (p == r.f0Peak) text += ", f0";
+    if (p == r.highestPeak) text += ", highest";
+    if (k.industrial) text += ", industrial line";
+    s.peaks.push_back(std::move(text));
+  }
+  for (const IndustrialLine& l : r.lines)
+    s.lines.push_back(DisplayNumber(l.frequencyHz) + " Hz: " + DisplayNumber(l.widthHz) + " Hz wide, in " +
+                      std::to_string(l.windows) + " of " + std::to_string(l.ofWindows) + " windows (spread " +
+                      DisplayNumber(l.spreadHz) + " Hz), " + DisplayNumber(l.prominence[0]) + ", " +
+                      DisplayNumber(l.prominence[1]) + ", " + DisplayNumber(l.prominence[2]) +
+                      " times its surroundings on X, Y, Z");
+  s.warnings = r.peakWarnings;
   const FieldStandardSettings& set = r.settings;
   s.settings = DisplayNumber(set.windowLengthSeconds, 4) + " s windows, " +
                HorizontalCombinationName(set.combination) + ", b = " + DisplayNumber(set.bandwidth, 4) + ", grid " +
@@ -123,7 +145,14 @@ std::string FieldStandardSummaryHtml(const FieldStandardSummary& s) {
   row("Mean curve peak", s.curvePeak);
   row("Windows", s.windows);
   if (!s.ranges.empty()) row("From", s.ranges);
+  if (!s.depth.empty()) {
+    row("Depth", s.depth, true);
+    row("", s.depthLaw);
+  }
+  for (std::size_t p = 0; p < s.peaks.size(); ++p) row(p ? "" : "Peaks", s.peaks[p]);
+  for (std::size_t l = 0; l < s.lines.size(); ++l) row(l ? "" : "Industrial lines", s.lines[l]);
   html += "</table>";
+  for (const std::string& warning : s.warnings) html += "<p style='color:#b00000'>" + escaped(warning) + "</p>";
   auto checklist = [&](const char* title, const std::string& verdict, const std::vector<SummaryCheck>& checks) {
     html += "<p><b>" + std::string(title) + ": " + escaped(verdict) + "</b></p><table cellspacing='1'>";
     for (const SummaryCheck& check : checks)

@@ -33,6 +33,11 @@ struct FieldStandardSummary {
   std::string clear;       //!< "yes (6 of 6)"
   std::vector<SummaryCheck> reliability;  //!< 3 lines
   std::vector<SummaryCheck> clarity;      //!< 6 lines
+  std::string depth;       //!< "38.2 m (30.1 to 48.4 m)", empty without a depth method
+  std::string depthLaw;    //!< "parolai-2002: h = 108 f0^-1.551, Parolai et al. (2002), ..."
+  std::vector<std::string> peaks;     //!< "1.44 Hz, H/V 4.1, clear (6 of 6), f0"
+  std::vector<std::string> lines;     //!< "7.5 Hz industrial line: 0.025 Hz wide, in 15 of 15 windows, ..."
+  std::vector<std::string> warnings;  //!< why a peak was passed over
   std::string settings;    //!< "60 s windows, geometric, b = 40, grid 0.2 to 20 Hz (256)"
 };
 

@@ -143,6 +143,33 @@ void DrawFieldStandard(QCustomPlot* chart, const spectra::FieldStandardResult& r
                            .arg(QString::fromStdString(spectra::DisplayNumber(result.curvePeakHz))));
   }
 
+  // Every listed peak of the mean curve: a mark and its number, f0's red, an industrial
+  // line's orange, the others blue.
+  for (std::size_t p = 0; p < result.peaks.size(); ++p) {
+    const spectra::HvPeak& peak = result.peaks[p];
+    if (!std::isfinite(peak.frequencyHz) || !std::isfinite(peak.amplitude)) continue;
+    const QColor colour = p == result.f0Peak ? QColor(200, 30, 30)
+                          : peak.industrial  ? QColor(230, 130, 0)
+                                             : QColor(30, 80, 200);
+    auto* mark = new QCPItemTracer(chart);
+    markOwn(mark);
+    mark->position->setCoords(peak.frequencyHz, peak.amplitude);
+    mark->setStyle(QCPItemTracer::tsCircle);
+    mark->setSize(9);
+    mark->setPen(QPen(colour, 2));
+    auto* name = new QCPItemText(chart);
+    markOwn(name);
+    name->position->setCoords(peak.frequencyHz, peak.amplitude);
+    name->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    name->setPadding(QMargins(0, 0, 0, 8));
+    name->setColor(colour);
+    name->setText(QString("P%1 %2 Hz%3%4")
+                      .arg(p + 1)
+                      .arg(QString::fromStdString(spectra::DisplayNumber(peak.frequencyHz)))
+                      .arg(peak.clear() ? "" : " (not clear)")
+                      .arg(peak.industrial ? " line" : ""));
+  }
+
   chart->xAxis->setScaleType(QCPAxis::stLogarithmic);
   UseLogarithmicLabels(chart->xAxis);
   chart->xAxis->setRange(result.frequenciesHz.front(), result.frequenciesHz.back());
@@ -212,6 +239,18 @@ FieldStandardView::FieldStandardView(QWidget* parent) : QObject(parent) {
   box(azimuths, "fieldStandardAzimuths", "Azimuths", defaults.azimuthStepDegrees.has_value(),
       "Also the H/V of each direction below 180 degrees, shown on the \"Azimuths\" tab");
   field(azimuthStep, "fieldStandardAzimuthStep", "azimuth_step_deg");
+  field(peakProminence, "fieldStandardPeakProminence", "peak_prominence");
+  peakProminence->setToolTip("List every peak of the mean curve that stands this many times above its surroundings");
+  box(excludeLines, "fieldStandardExcludeLines", table.find("exclude_lines")->label, defaults.excludeLines,
+      "Leave narrow machine lines found on all three components out of the peak search");
+  depthMethod = new QComboBox(panel_);
+  depthMethod->setObjectName("fieldStandardDepthMethod");
+  depthMethod->addItem("none");
+  for (const char* word : spectra::kDepthMethodWords) depthMethod->addItem(word);
+  depthMethod->setToolTip("Turn f0 into the depth of the resonating contrast: a published law, Vs / (4 f0), "
+                          "or the local law of a calibration");
+  form->addRow(table.find("depth.method")->label, depthMethod);
+  field(depthVs, "fieldStandardDepthVs", "depth.vs_m_s");
   auto* fieldsScroll = new QScrollArea;
   fieldsScroll->setObjectName("fieldStandardFields");
   fieldsScroll->setWidgetResizable(true);
@@ -282,7 +321,7 @@ std::vector<std::pair<const char*, QLineEdit*>> FieldStandardView::fieldsByKey()
           {"grid.points", gridPoints},       {"search.min_hz", searchMin},  {"search.max_hz", searchMax},
           {"reject", rejectN},               {"sta_lta.sta_s", staSeconds}, {"sta_lta.lta_s", ltaSeconds},
           {"sta_lta.min", staLtaMin},        {"sta_lta.max", staLtaMax},    {"azimuth_step_deg", azimuthStep},
-          {"reject_passes", rejectPasses}};
+          {"reject_passes", rejectPasses},   {"peak_prominence", peakProminence}, {"depth.vs_m_s", depthVs}};
 }
 
 app::Result<app::FieldStandardSettings> FieldStandardView::readSettings() const {
@@ -293,6 +332,12 @@ app::Result<app::FieldStandardSettings> FieldStandardView::readSettings() const 
   if (search->isChecked()) table.group("search")->switchOn(s);
   if (staLta->isChecked()) table.group("sta_lta")->switchOn(s);
   if (azimuths->isChecked()) s.azimuthStepDegrees = spectra::kAzimuthStepDegreesWhenOn;
+  s.excludeLines = excludeLines->isChecked();
+  if (depthMethod->currentIndex() > 0) {
+    table.group("depth")->switchOn(s);
+    s.depth->method = depthMethod->currentIndex() - 1;
+    s.depth->calibration = calibration_;
+  }
   table.find("combine")->set(s, combine->currentIndex());
   for (const auto& [key, edit] : fieldsByKey()) {
     const numerics::Setting<app::FieldStandardSettings>& row = *table.find(key);
@@ -317,6 +362,9 @@ void FieldStandardView::showSettings(const app::FieldStandardSettings& s) {
   search->setChecked(s.search.has_value());
   staLta->setChecked(s.staLta.has_value());
   azimuths->setChecked(s.azimuthStepDegrees.has_value());
+  excludeLines->setChecked(s.excludeLines);
+  depthMethod->setCurrentIndex(s.depth ? s.depth->method + 1 : 0);
+  if (s.depth) calibration_ = s.depth->calibration;
 }
 
 void FieldStandardView::addAuditPages(QTabWidget& tabs, QCustomPlot* horizontalTimeSeries,

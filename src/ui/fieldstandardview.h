@@ -117,6 +117,10 @@ public:
   QLineEdit* staLtaMax = nullptr;     // "STA/LTA max"
   QCheckBox* azimuths = nullptr;      // "Azimuths"
   QLineEdit* azimuthStep = nullptr;   // "Azimuth step, deg"
+  QLineEdit* peakProminence = nullptr;  // "Peak prominence"
+  QCheckBox* excludeLines = nullptr;    // "Exclude industrial lines"
+  QComboBox* depthMethod = nullptr;     // "Depth from f0": "none", then the methods' words
+  QLineEdit* depthVs = nullptr;         // "Vs, m/s"
   QPlainTextEdit* report = nullptr;   // the report of the last computation, as "corvath-cli hv" prints it
   QTextBrowser* summary = nullptr;    // the same result formatted for reading (tab "Summary")
 
@@ -125,6 +129,9 @@ signals:
   void windowCurveClicked(std::size_t window);
 
 private:
+  //! The local law of the settings last shown, kept for "calibration" (fitted from a file
+  //! on the command line or read from a settings file; the form has no field for it).
+  spectra::DepthFit calibration_ = spectra::DepthSettings{}.calibration;
   QComboBox* method_ = nullptr;
   QWidget* panel_ = nullptr;
   WindowAudit* audit_ = nullptr;

@@ -20,6 +20,7 @@
 
 #include "charts/charts.h"
 #include "charts/surveymap.h"
+#include "charts/surveysection.h"
 #include "app/commands.h"
 #include "ui/controllers/backgroundwork.h"
 #include "ui/controllers/recordcontroller.h"
@@ -159,6 +160,19 @@ app::Outcome SurveyController::openSurveyFrom(const QString& folder) {
   fillTable();
   charts::DrawSurveyMap(map_, survey_->points);
   map_->replot();
+  std::vector<app::SectionInput> placed;
+  for (const app::StationSummary& row : survey_->stations)
+    if (row.longitude && row.latitude) placed.push_back({*row.longitude, *row.latitude, row});
+  const app::Result<std::vector<app::SectionStation>> section = app::ProjectSection(placed, std::nullopt);
+  if (section.done()) {
+    charts::DrawSection(section_, *section);
+    section_->setToolTip(QString());
+  } else {
+    section_->clearPlottables();
+    section_->clearItems();
+    section_->setToolTip(QString::fromStdString("No section: " + section.message()));
+  }
+  section_->replot();
   view_->show();
   view_->raise();
   std::size_t failed = 0;
@@ -170,7 +184,7 @@ app::Outcome SurveyController::openSurveyFrom(const QString& folder) {
 void SurveyController::buildView() {
   view_ = new QWidget(&window_, Qt::Window);
   view_->setObjectName("surveyView");
-  view_->resize(1200, 620);
+  view_->resize(1200, 820);
   auto* layout = new QVBoxLayout(view_);
   auto* hint = new QLabel(
       "Double click a station to load its record and compute its H/V with the survey's settings, which replace "
@@ -190,8 +204,14 @@ void SurveyController::buildView() {
   });
   map_ = charts::MakeChart("surveyMap", "Stations by f0", splitter);
   map_->installEventFilter(this);
+  // The section beside the map, below it.
+  auto* pictures = new QSplitter(Qt::Vertical, splitter);
+  map_->setParent(pictures);
+  section_ = charts::MakeChart("surveySection", "Section along the stations' line", pictures);
+  pictures->addWidget(map_);
+  pictures->addWidget(section_);
   splitter->addWidget(table_);
-  splitter->addWidget(map_);
+  splitter->addWidget(pictures);
   splitter->setSizes({620, 580});
   layout->addWidget(splitter, 1);
 }

@@ -93,10 +93,12 @@ public:
   QStringList recentSettings() const;
 
   //! The survey's window (objectName "surveyView") once a survey is shown, its table
-  //! ("surveyTable") and map ("surveyMap").
+  //! ("surveyTable"), map ("surveyMap") and section ("surveySection": the stations along
+  //! the line that fits them best, with their depths when the survey chose a method).
   QWidget* view() const { return view_; }
   QTableWidget* table() const { return table_; }
   QCustomPlot* map() const { return map_; }
+  QCustomPlot* section() const { return section_; }
   const std::optional<app::SurveyFolder>& survey() const { return survey_; }
 
 protected:
@@ -122,6 +124,7 @@ private:
   QWidget* view_ = nullptr;
   QTableWidget* table_ = nullptr;
   QCustomPlot* map_ = nullptr;
+  QCustomPlot* section_ = nullptr;
   std::optional<app::SurveyFolder> survey_;
 };
 

@@ -161,14 +161,17 @@ TEST(HandEdits, RejectingAndRestoringWindowsRecomputesTheStatisticsAsOneStepEach
   EXPECT_EQ(workspace.fieldStandardResult->f0.meanLn, before.f0.meanLn);
   EXPECT_EQ(workspace.fieldStandardResult->usedWindows(), before.usedWindows());
 
-  // No window may be left out of them all.
+  // No window may be left out of them all. A rejection recomputes the outlier rejection,
+  // which may take back a window rejected before: reject the first kept window until
+  // the program refuses.
   Outcome last = Outcome::Done();
   std::size_t steps = 0;
-  for (std::size_t w = 0; w < before.windows.size(); ++w)
-    if (!workspace.fieldStandardResult->windows[w].rejected) {
-      last = app::ToggleWindowByHand(workspace, w, history);
-      if (last.done()) ++steps;
-    }
+  for (std::size_t tries = 0; last.done() && tries < 2 * before.windows.size(); ++tries) {
+    std::size_t w = 0;
+    while (workspace.fieldStandardResult->windows[w].rejected) ++w;
+    last = app::ToggleWindowByHand(workspace, w, history);
+    if (last.done()) ++steps;
+  }
   EXPECT_TRUE(last.failed());
   EXPECT_NE(last.message.find("no window would be left"), std::string::npos) << last.message;
   EXPECT_EQ(workspace.fieldStandardResult->usedWindows(), 1u);

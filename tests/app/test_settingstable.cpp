@@ -43,8 +43,12 @@ std::string ObjectWithKey(const numerics::Setting<spectra::FieldStandardSettings
   for (const auto& member : table.settings) {
     if (table.groupOf(member) != group) continue;
     const double value = &member == &row ? v : member.get(spectra::FieldStandardSettings{});
+    // A choice is written as its word.
+    const std::string text = member.kind == numerics::SettingKind::Choice
+                                 ? "\"" + std::string(member.choices[static_cast<std::size_t>(value)]) + "\""
+                                 : JsonNumber(value, member.kind);
     members += std::string(members.empty() ? "" : ", ") + "\"" + (member.key + std::strlen(group->key) + 1) +
-               "\": " + JsonNumber(value, member.kind);
+               "\": " + text;
   }
   return std::string("{\"corvath_settings\": 1, \"") + group->key + "\": {" + members + "}}";
 }

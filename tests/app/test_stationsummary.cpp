@@ -28,6 +28,10 @@ StationSummary DoneRow() {
   row.longitude = -8.5;
   row.latitude = 47.25;
   row.message = "gap of 2 s";
+  row.depthM = 41.5;
+  row.depthP16M = 35;
+  row.depthP84M = 49.25;
+  row.depthMethod = "quarter-wave";
   return row;
 }
 
@@ -46,9 +50,10 @@ TEST(StationSummary, CellsAndStationFileReadBackToTheSameRow) {
     EXPECT_EQ(*back, file);
   }
   EXPECT_EQ(SummaryCells(DoneRow()), (std::vector<std::string>{"S, 1", "done", "2.5", "0.1", "inf", "3", "true",
-                                                               "false", "12", "-8.5", "47.25", "gap of 2 s"}));
+                                                               "false", "12", "-8.5", "47.25", "gap of 2 s", "41.5", "35",
+                                                               "49.25", "quarter-wave"}));
   EXPECT_EQ(SummaryCells(failed), (std::vector<std::string>{"F", "failed", "", "", "", "", "", "", "", "", "",
-                                                            "a.saf: File not found"}));
+                                                            "a.saf: File not found", "", "", "", ""}));
   // A value that is no number is written as such, never as a plausible number.
   StationSummary nan = DoneRow();
   nan.a0 = std::nan("");

@@ -272,3 +272,40 @@ TEST_F(HvCli, JsonNumbersReadBackToTheComputedDoubles) {
   EXPECT_EQ(field("curve_f0_hz"), r.curvePeakHz);
   EXPECT_EQ(field("curve_a0"), r.curvePeakAmplitude);
 }
+
+// Depth by a published law and by a local calibration, the peak table, and a
+// calibration file that cannot be used refused before anything is written.
+TEST_F(HvCli, DepthPeaksAndCalibration) {
+  auto args = Components();
+  args.insert(args.begin(), {"--depth", "parolai-2002", "--peaks-out", (dir_ / "peaks.txt").string()});
+  const CliRun run = Hv(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double f0 = std::stod(run.out.substr(run.out.find("f0_hz: ") + 7));
+  const double depth = std::stod(run.out.substr(run.out.find("depth_m: ") + 9));
+  EXPECT_NEAR(depth, 108 * std::pow(f0, -1.551), 1e-4 * depth);
+  EXPECT_NE(run.out.find("depth_method: parolai-2002\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("depth_law: h = 108 f0^-1.551, Parolai et al. (2002)"), std::string::npos) << run.out;
+  const std::string peaks = ReadAll(dir_ / "peaks.txt");
+  EXPECT_EQ(peaks.rfind("f_hz amplitude prominence f0_hz f0_sigma_ln clarity clear industrial role\n", 0), 0u);
+  EXPECT_NE(peaks.find(" f0"), std::string::npos) << peaks;
+
+  std::ofstream(dir_ / "boreholes.txt") << "f0_hz depth_m\n0.5 200\n1 100\n4 25\n";
+  args = Components();
+  args.insert(args.begin(), {"--depth-calibration", (dir_ / "boreholes.txt").string(), "--json"});
+  const CliRun calibrated = Hv(args);
+  ASSERT_EQ(calibrated.status, 0) << calibrated.err;
+  EXPECT_NE(calibrated.out.find("\"depth_method\":\"calibration\""), std::string::npos) << calibrated.out;
+
+  std::ofstream(dir_ / "two.txt") << "0.5 200\n1 100\n";
+  std::ofstream(dir_ / "bad.txt") << "0.5 200\n1 -100\n2 50\n";
+  for (const auto& [file, says] : {std::pair<std::string, std::string>{"two.txt", "at least three"},
+                                   {"bad.txt", "bad.txt line 2: the depth must be positive"}}) {
+    args = Components();
+    args.insert(args.begin(), {"--depth-calibration", (dir_ / file).string(), "--peaks-out", (dir_ / "p2.txt").string()});
+    const CliRun refused = Hv(args);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find(says), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "p2.txt"));
+  }
+}

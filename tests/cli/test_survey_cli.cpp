@@ -97,7 +97,8 @@ protected:
 TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   if (!RealRecordsHere()) GTEST_SKIP() << "the real records do not lie beside the clone";
   const std::string manifest = RealManifest();
-  const std::string settings = Write("settings.json", R"({"corvath_settings": 1, "window_length_s": 50, "reject": 2.5})");
+  const std::string settings = Write("settings.json", R"({"corvath_settings": 1, "window_length_s": 50, "reject": 2.5,)"
+                                                          R"( "depth": {"method": "quarter-wave", "vs_m_s": 250}})");
   const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
   const CliRun first = Run("survey", {manifest, "--out", one, "--settings", settings, "--jobs", "1"});
   const CliRun second = Run("survey", {manifest, "--settings", settings, "--jobs=2", "--out", two});
@@ -111,7 +112,8 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   const auto lines = Lines(summary);
   ASSERT_EQ(lines.size(), 6u) << summary;
   EXPECT_EQ(lines[0],
-            "station,status,f0_hz,f0_sigma_ln,curve_f0_hz,a0,reliable,clear,windows_used,longitude,latitude,message,site");
+            "station,status,f0_hz,f0_sigma_ln,curve_f0_hz,a0,reliable,clear,windows_used,longitude,latitude,message,"
+            "depth_m,depth_p16_m,depth_p84_m,depth_method,site");
   const std::vector<std::vector<std::string>> stationFiles = {
       {kData + "/mseed/UT.STN11.A2_C50.miniseed"},
       {(dir_ / "records" / "site a.saf").string()},
@@ -122,13 +124,13 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   for (std::size_t s = 0; s < 5; ++s) {
     SCOPED_TRACE(names[s]);
     const auto cells = Cells(lines[s + 1]);
-    ASSERT_EQ(cells.size(), 13u) << lines[s + 1];
+    ASSERT_EQ(cells.size(), 17u) << lines[s + 1];
     EXPECT_EQ(cells[0], names[s]);
     if (stationFiles[s].empty()) {
       EXPECT_EQ(cells[1], "failed");
       EXPECT_EQ(cells[2], "");
       EXPECT_NE(cells[11].find("records/lost.saf: File not found"), std::string::npos) << cells[11];
-      EXPECT_EQ(cells[12], "gone, \"really\"");
+      EXPECT_EQ(cells[16], "gone, \"really\"");
       continue;
     }
     // The row holds hv's own numbers for the station alone with the same settings.
@@ -144,11 +146,15 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
     EXPECT_EQ(cells[6], JsonField(alone.out, "reliable"));
     EXPECT_EQ(cells[7], JsonField(alone.out, "clear"));
     EXPECT_EQ(cells[8], JsonField(alone.out, "windows_used"));
+    EXPECT_EQ(cells[12], JsonField(alone.out, "depth_m"));
+    EXPECT_EQ(cells[13], JsonField(alone.out, "depth_p16_m"));
+    EXPECT_EQ(cells[14], JsonField(alone.out, "depth_p84_m"));
+    EXPECT_EQ(cells[15], "quarter-wave");
     EXPECT_EQ(ReadAll(fs::path(one) / names[s] / "report.json"), alone.out);
     EXPECT_TRUE(fs::file_size(fs::path(one) / names[s] / "curve.hv") > 0);
     EXPECT_TRUE(fs::file_size(fs::path(one) / names[s] / "hv.png") > 0);
   }
-  EXPECT_EQ(Cells(lines[1])[12], "campus, north");
+  EXPECT_EQ(Cells(lines[1])[16], "campus, north");
   EXPECT_TRUE(fs::file_size(fs::path(one) / "map.png") > 0);
 
   const std::string record = ReadAll(fs::path(one) / "survey.json");
@@ -202,7 +208,8 @@ TEST_F(SurveyCli, MergeFailsEachMalformedStationFileAloneAndWritesTheSummary) {
   const std::string good =
       R"({"corvath_station": 1, "station": "GOOD", "index": 0, "summary": {"station": "GOOD", "status": "done",)"
       R"( "f0_hz": 2.5, "f0_sigma_ln": 0.125, "curve_f0_hz": 2.4, "a0": 3.5, "reliable": true, "clear": false,)"
-      R"( "windows_used": 12, "longitude": 8.5, "latitude": 47.25, "message": ""},)"
+      R"( "windows_used": 12, "longitude": 8.5, "latitude": 47.25, "message": "", "depth_m": 41.5,)"
+      R"( "depth_p16_m": 35, "depth_p84_m": 49.25, "depth_method": "parolai-2002"},)"
       R"( "files": [{"path": "/data/a.saf", "size": 10, "sha256": null}]})";
   auto replaced = [&](const std::string& from, const std::string& to) {  // every occurrence
     std::string text = good;
@@ -239,11 +246,11 @@ TEST_F(SurveyCli, MergeFailsEachMalformedStationFileAloneAndWritesTheSummary) {
   EXPECT_NE(merged.err.find("7 of 8 stations failed"), std::string::npos) << merged.err;
   const auto lines = Lines(ReadAll(fs::path(out) / "summary.csv"));
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[1], "GOOD,done,2.5,0.125,2.4,3.5,true,false,12,8.5,47.25,,hill");
+  EXPECT_EQ(lines[1], "GOOD,done,2.5,0.125,2.4,3.5,true,false,12,8.5,47.25,,41.5,35,49.25,parolai-2002,hill");
   for (std::size_t s = 0; s < std::size(broken); ++s) {
     SCOPED_TRACE(broken[s].station);
     const auto cells = Cells(lines[s + 2]);
-    ASSERT_EQ(cells.size(), 13u) << lines[s + 2];
+    ASSERT_EQ(cells.size(), 17u) << lines[s + 2];
     EXPECT_EQ(cells[0], broken[s].station);
     EXPECT_EQ(cells[1], "failed");
     EXPECT_EQ(cells[2] + cells[8], "");  // nothing of the broken file passes into the row

@@ -88,8 +88,8 @@ private slots:
     ui::MainWindow window;
     const auto charts = window.findChildren<QCustomPlot*>();
     // The six charts, the ratio view beside the model table, the windows' time-frequency
-    // map, the two charts of the azimuths and the two of the dispersion tab.
-    QCOMPARE(charts.size(), 12);
+    // map, the three charts of the azimuths and the two of the dispersion tab.
+    QCOMPARE(charts.size(), 13);
     for (QCustomPlot* chart : charts) {
       ui::ChartImageMenu* menu = ui::ChartImageMenuOf(chart);
       QVERIFY2(menu, qPrintable(chart->objectName()));

@@ -98,6 +98,7 @@ private slots:
     everyOn.search = corvath::spectra::FrequencyBand{everyOn.gridMinHz, everyOn.gridMaxHz};
     everyOn.staLta.emplace();
     everyOn.azimuthStepDegrees = corvath::spectra::kAzimuthStepDegreesWhenOn;
+    everyOn.depth.emplace();
     int probed = 0;
     QWidget parent;
     corvath::ui::FieldStandardView form(&parent);

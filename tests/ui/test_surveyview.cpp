@@ -105,10 +105,11 @@ private slots:
     QVERIFY(surveys.view() && surveys.view()->isVisible());
     QTableWidget* table = surveys.table();
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->columnCount(), 13);
+    QCOMPARE(table->columnCount(), 17);
     QCOMPARE(table->horizontalHeaderItem(2)->text(), QString("f0_hz"));
-    QCOMPARE(table->horizontalHeaderItem(12)->text(), QString("site"));
-    QCOMPARE(table->item(0, 12)->text(), QString("ridge, east"));
+    QCOMPARE(table->horizontalHeaderItem(12)->text(), QString("depth_m"));
+    QCOMPARE(table->horizontalHeaderItem(16)->text(), QString("site"));
+    QCOMPARE(table->item(0, 16)->text(), QString("ridge, east"));
     // The failed station is marked, its row saying why.
     QCOMPARE(table->item(1, 1)->text(), QString("failed"));
     QVERIFY(table->item(1, 0)->background().color() != table->item(0, 0)->background().color());
