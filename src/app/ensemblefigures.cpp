@@ -36,15 +36,23 @@ std::vector<std::string> EnsembleFigureLines(const EnsembleSummary& ensemble, co
   std::vector<std::string> lines = EnsembleReportLines(ensemble);
   const double bestPeak = inversion::PeakFrequency(bestCurve);
   const double bestDepth = best.layerCount() > 1 ? inversion::DepthToHalfSpace(best.values) : 0.0;
+  std::size_t depth = 0;
   for (std::string& line : lines) {
     if (StartsWith(line, "f0 Hz: "))
       line = "f0 Hz: " + BothText(bestPeak, ensemble.peakFrequency);
     else if (StartsWith(line, "depth to the half-space m: "))
       line = "depth to the half-space m: " + BothText(bestDepth, ensemble.halfSpaceDepth);
-    else if (StartsWith(line, "Vs30 m/s: ") || StartsWith(line, "Vs m/s at "))
-      line.insert(line.find(": ") + 2, "ensemble median ");
-    else if (StartsWith(line, "misfit "))
-      line.insert(line.find(':'), " (best model)");
+    else if (StartsWith(line, "Vs30 m/s: "))
+      line = "Vs30 m/s: " + EnsembleText(ensemble.vs30);
+    else if (StartsWith(line, "Vs m/s at ") && depth < ensemble.layerVs.size()) {
+      const DepthSpread& at = ensemble.layerVs[depth++];
+      line = "Vs m/s at " + Text(at.depthM) + " m: " + EnsembleText(at.vsMS);
+    } else if (StartsWith(line, "misfit ")) {
+      const double value = StartsWith(line, "misfit H/V") ? ensemble.bestParts.hv
+                           : StartsWith(line, "misfit dispersion") ? ensemble.bestParts.dispersion
+                                                                   : ensemble.bestParts.total;
+      line = line.substr(0, line.find(':')) + " (best model): " + Text(value);
+    }
   }
   return lines;
 }

@@ -11,6 +11,7 @@
 
 #include "app/inversionsettingsfile.h"
 #include "numerics/numbertext.h"
+#include "spectra/fieldstandardsummary.h"
 #include "ui/controllers/backgroundwork.h"
 #include "ui/controllers/dispersioncontroller.h"
 #include "ui/controllers/inversioncontroller.h"
@@ -28,6 +29,7 @@ namespace corvath::ui {
 namespace {
 
 QString Shortest(double value) { return QString::fromStdString(numerics::NumberToShortestText(value)); }
+QString Shown(double value) { return QString::fromStdString(spectra::DisplayNumber(value)); }
 
 std::optional<std::string> ChosenFile(const QFileDialog& dialog) {
   const QStringList chosen = dialog.selectedFiles();
@@ -95,8 +97,8 @@ void MainWindow::dispersionComputed(const app::Outcome& outcome) {
     lines << "modes of the best model of the last global search; band: 5-95 % of its ensemble";
     if (lastEnsemble_->joint)
       lines << QString("misfit H/V %1, dispersion %2, total %3 (best model)")
-                   .arg(Shortest(lastEnsemble_->bestParts.hv), Shortest(lastEnsemble_->bestParts.dispersion),
-                        Shortest(lastEnsemble_->bestParts.total));
+                   .arg(Shown(lastEnsemble_->bestParts.hv), Shown(lastEnsemble_->bestParts.dispersion),
+                        Shown(lastEnsemble_->bestParts.total));
   } else {
     lines << "modes of the model in the table";
   }

@@ -270,14 +270,17 @@ TEST(EnsembleFigures, NameTheBestModelAndTheEnsemble) {
   ensemble.sampled = true;
   ensemble.joint = true;
   ensemble.vs30 = {200, 250, 300};
-  ensemble.bestParts = {1.5, 0.5, 1.0};
-  for (const std::string& line : app::EnsembleFigureLines(ensemble, best, curve)) {
-    if (line.rfind("Vs30", 0) == 0) {
-      EXPECT_EQ(line, "Vs30 m/s: ensemble median 250 (5-95 %: 200 to 300)");
-    } else if (line.rfind("misfit", 0) == 0) {
-      EXPECT_NE(line.find("(best model): "), std::string::npos) << line;
-    }
-  }
+  ensemble.bestParts = {6.134535414789087e-05, 0.015929149773356074, 0.013859436153459354};
+  ensemble.layerVs = {{12.49, {246.637, 250.145, 253.356}}};
+  std::vector<std::string> shown;
+  for (const std::string& line : app::EnsembleFigureLines(ensemble, best, curve))
+    if (line.rfind("Vs", 0) == 0 || line.rfind("misfit", 0) == 0) shown.push_back(line);
+  // Three significant digits for a person; the files keep every digit.
+  EXPECT_EQ(shown, (std::vector<std::string>{"Vs30 m/s: ensemble median 250 (5-95 %: 200 to 300)",
+                                             "Vs m/s at 12.5 m: ensemble median 250 (5-95 %: 247 to 253)",
+                                             "misfit H/V (best model): 6.13e-05",
+                                             "misfit dispersion (best model): 0.0159",
+                                             "misfit total (best model): 0.0139"}));
 }
 
 }  // namespace
