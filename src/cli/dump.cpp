@@ -16,8 +16,9 @@ void printUsage(std::FILE* out) {
                "usage: corvath-cli dump [--format KIND] [--channels CX,CY,CZ] FILE [FILE FILE]\n"
                "prints \"component index time value\", then one line per sample: X's samples,\n"
                "then Y's, then Z's; time (s) and value in the 23-character exponent form.\n"
-               "A record that gives its start time is preceded by \"# start YYYY-MM-DD hh:mm:ss.ffffff UTC\"\n"
-               "(time 0), one whose axis starts elsewhere than 0 by \"# time origin SECONDS\"\n"
+               "Before the heading: \"# start YYYY-MM-DD hh:mm:ss.ffffff UTC\" (the UTC time of time 0) for a\n"
+               "record that gives its start, \"# time origin SECONDS\" for one whose time axis starts\n"
+               "elsewhere than 0 (a SEG-2 delay); the times printed always start at the first sample.\n"
                "%s",
                RecordOptionsHelp().c_str());
 }
