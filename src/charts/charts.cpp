@@ -74,12 +74,27 @@ private:
   QCPAxis* axis_;
 };
 
+// Labels of coordinate + offset, ticked where those values are round; the ticks are
+// handed back as coordinates, so nothing drawn moves.
 class LinearTicker : public FittingTicker<QCPAxisTicker> {
 public:
-  using FittingTicker::FittingTicker;
+  explicit LinearTicker(QCPAxis* axis, double offset = 0.0) : FittingTicker(axis), offset_(offset) {}
+
+  void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision, QVector<double>& ticks,
+                QVector<double>* subTicks, QVector<QString>* tickLabels) override {
+    if (offset_ == 0.0) return FittingTicker::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+    FittingTicker::generate(QCPRange(range.lower + offset_, range.upper + offset_), locale, formatChar, precision,
+                            ticks, subTicks, tickLabels);
+    for (double& t : ticks) t -= offset_;
+    if (subTicks)
+      for (double& t : *subTicks) t -= offset_;
+  }
 
 protected:
   QString getTickLabel(double tick, const QLocale&, QChar, int) override { return AxisLabelText(tick); }
+
+private:
+  double offset_;
 };
 
 // Ticks m * 10^e (m from the mantissas) inside the range.
@@ -200,6 +215,11 @@ QString ChartTitle(const QCustomPlot& chart) {
 void UseLinearLabels(QCPAxis* axis) {
   axis->setScaleType(QCPAxis::stLinear);
   axis->setTicker(QSharedPointer<QCPAxisTicker>(new LinearTicker(axis)));
+}
+
+void UseShiftedLinearLabels(QCPAxis* axis, double offset) {
+  axis->setScaleType(QCPAxis::stLinear);
+  axis->setTicker(QSharedPointer<QCPAxisTicker>(new LinearTicker(axis, offset)));
 }
 
 void UseLogarithmicLabels(QCPAxis* axis) {

@@ -24,6 +24,9 @@ QString ChartTitle(const QCustomPlot& chart);
 
 //! Linear axis with AxisLabelText labels, thinned until neighbouring labels keep a gap.
 void UseLinearLabels(QCPAxis* axis);
+//! The same labels for coordinate + offset: the axis reads from another origin while
+//! everything drawn keeps its coordinates.
+void UseShiftedLinearLabels(QCPAxis* axis, double offset);
 
 //! Logarithmic axis (decades, or 1-2-5 steps on a short range), thinned until
 //! neighbouring labels keep a gap; all labels plain decimals while every tick lies

@@ -5,6 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "import/channeltraces.h"
 #include "numerics/numbertext.h"
 
 namespace corvath::cli {
@@ -14,7 +15,10 @@ void printUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: corvath-cli dump [--format KIND] [--channels CX,CY,CZ] FILE [FILE FILE]\n"
                "prints \"component index time value\", then one line per sample: X's samples,\n"
-               "then Y's, then Z's; time (s) and value in the 23-character exponent form\n"
+               "then Y's, then Z's; time (s) and value in the 23-character exponent form.\n"
+               "Before the heading: \"# start YYYY-MM-DD hh:mm:ss.ffffff UTC\" (the UTC time of time 0) for a\n"
+               "record that gives its start, \"# time origin SECONDS\" for one whose time axis starts\n"
+               "elsewhere than 0 (a SEG-2 delay); the times printed always start at the first sample.\n"
                "%s",
                RecordOptionsHelp().c_str());
 }
@@ -23,7 +27,10 @@ void printUsage(std::FILE* out) {
 bool write(const std::string& text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
 
 bool printRecord(const import::ThreeComponentRecord& record) {
-  std::string out = "component index time value\n";
+  std::string out;
+  if (const auto& start = record.utcStartMicroseconds()) out += "# start " + import::UtcText(*start) + "\n";
+  if (record.timeOrigin() != 0.0) out += "# time origin " + numerics::NumberToShortestText(record.timeOrigin()) + "\n";
+  out += "component index time value\n";
   for (const import::Component c : import::kComponents) {
     const char letter = "XYZ"[static_cast<int>(c)];
     const auto& samples = record.samples(c);

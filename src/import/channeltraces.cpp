@@ -247,6 +247,9 @@ ChannelRecord AssembleChannels(const ChannelTrace& x, const ChannelTrace& y, con
     const auto first = values.begin() + static_cast<std::ptrdiff_t>(best.first[k]);
     result.record.assignEven(c, 0.0, dt, std::vector<double>(first, first + static_cast<std::ptrdiff_t>(best.count)));
   }
+  // The record's time 0 is its first sample: on the UTC axis when all three channels are.
+  const bool utc = x.utcTimes && y.utcTimes && z.utcTimes;
+  if (utc) result.record.setUtcStartMicroseconds(origin + static_cast<std::int64_t>(std::llround(best.start)));
 
   // What was left out: the breaks of each channel, then the samples not loaded.
   std::vector<std::string> breaks;
@@ -277,7 +280,6 @@ ChannelRecord AssembleChannels(const ChannelTrace& x, const ChannelTrace& y, con
   }
   if (leftOut.empty()) return result;
   const long double spanSeconds = static_cast<long double>(best.count - 1) / rate;
-  const bool utc = x.utcTimes && y.utcTimes && z.utcTimes;
   result.notice = "Loaded " + seconds(static_cast<double>(spanSeconds)) + " s from " +
                   seconds(static_cast<double>(best.start / 1e6L)) + " s (times from the earliest sample" +
                   (utc ? ", " + UtcText(origin) : std::string()) + "), the " +

@@ -19,6 +19,8 @@ namespace corvath::import {
 
 void ThreeComponentRecord::clear() {
   for (auto& list : lists_) list.clear();
+  utcStart_.reset();
+  timeOrigin_ = 0.0;
 }
 
 namespace {
@@ -258,6 +260,8 @@ ThreeComponentRecord ThreeComponentRecord::FromArrivals(std::vector<Sample> x, s
   return record;
 }
 
-bool ThreeComponentRecord::operator==(const ThreeComponentRecord& other) const { return lists_ == other.lists_; }
+bool ThreeComponentRecord::operator==(const ThreeComponentRecord& other) const {
+  return lists_ == other.lists_ && utcStart_ == other.utcStart_ && timeOrigin_ == other.timeOrigin_;
+}
 
 }  // namespace corvath::import

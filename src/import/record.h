@@ -162,10 +162,21 @@ public:
   //! A record from the arrival lists of X, Y and Z (each put in time order as by append).
   static ThreeComponentRecord FromArrivals(std::vector<Sample> x, std::vector<Sample> y, std::vector<Sample> z);
 
+  //! The absolute time of the record's time 0 (UTC, microseconds since 1970), when the
+  //! source gives one (miniSEED, SAC).
+  const std::optional<std::int64_t>& utcStartMicroseconds() const { return utcStart_; }
+  void setUtcStartMicroseconds(std::optional<std::int64_t> microseconds) { utcStart_ = microseconds; }
+  //! Where the record's time 0 lies on the time axis shown (s): SEG-2's DELAY, 0 for
+  //! every other source. The samples' own times never include it.
+  double timeOrigin() const { return timeOrigin_; }
+  void setTimeOrigin(double seconds) { timeOrigin_ = seconds; }
+
   bool operator==(const ThreeComponentRecord& other) const;
 
 private:
   std::array<SampleList, 3> lists_;
+  std::optional<std::int64_t> utcStart_;
+  double timeOrigin_ = 0.0;
 };
 
 //! The first sample number whose time k * interval (formed as SampleList forms it)

@@ -58,11 +58,11 @@ std::string stringAreaText(std::string_view area) {
   return text;
 }
 
-// The value of the last "sample_interval" keyword followed, fewer than four
-// characters later, by a number; 0 when there is none.
-double sampleInterval(std::string_view area) {
+// The value of the last `keyword` (lower case) followed, fewer than four characters
+// later, by a number; 0 when there is none.
+double keywordNumber(std::string_view area, std::string_view keyword) {
   const std::string text = stringAreaText(area);
-  double interval = 0.0;
+  double number = 0.0;
   std::size_t i = 0;
   std::size_t keywordEnd = std::string::npos;  // end of the previous word when it was the keyword
   while (i < text.size()) {
@@ -73,11 +73,11 @@ double sampleInterval(std::string_view area) {
     const std::string_view word(text.data() + start, i - start);
     if (keywordEnd != std::string::npos && start - keywordEnd < kMaxKeywordGap) {
       const double value = numerics::TextToNumber(word);
-      if (value != numerics::InvalidNumber) interval = value;
+      if (value != numerics::InvalidNumber) number = value;
     }
-    keywordEnd = word == "sample_interval" ? i : std::string::npos;
+    keywordEnd = word == keyword ? i : std::string::npos;
   }
-  return interval;
+  return number;
 }
 
 // Codes of the SEG-2 standard whose samples are not 4 bytes wide, with their width.
@@ -238,7 +238,12 @@ Seg2File parseSeg2(Source& source, const std::string& path) {
                                     " samples (" + std::to_string(kSampleBytes * std::uint64_t{trace.sampleCount}) +
                                     " bytes) at offset " + std::to_string(trace.dataOffset) + " ends at byte " +
                                     std::to_string(dataEnd) + ", beyond the end of the file (" + sizeText + ")");
-    trace.intervalSeconds = sampleInterval(source.read(at + kTraceFixedSize, areaSize));
+    const std::string_view area = source.read(at + kTraceFixedSize, areaSize);
+    trace.intervalSeconds = keywordNumber(area, "sample_interval");
+    // The delay only places the trace on the time axis shown; one that is not a
+    // finite number places it nowhere else than at 0.
+    const double delay = keywordNumber(area, "delay");
+    trace.delaySeconds = std::isfinite(delay) ? delay : 0.0;
     if (trace.intervalSeconds < 0.0 || !std::isfinite(trace.intervalSeconds))
       throw MalformedFile(path, label + ": the sample interval " + numerics::NumberToShortestText(trace.intervalSeconds) +
                                     " s is not a positive number");
@@ -352,6 +357,9 @@ std::optional<ThreeComponentRecord> buildSeg2Record(Source& source, const Seg2Fi
     });
     record.assignEven(component, 0.0, dt, std::move(values));
   }
+  // The samples keep their times from 0; the X trace's delay is where time 0 lies
+  // on the axis shown.
+  record.setTimeOrigin(file.traces[static_cast<std::size_t>(choice.first) - 1].delaySeconds);
   return record;
 }
 

@@ -24,6 +24,7 @@ struct Seg2Trace {
   std::uint8_t formatCode = 0;         //!< data format code of the descriptor
   std::uint64_t dataOffset = 0;        //!< byte offset of the first sample
   double intervalSeconds = 0.0;        //!< "sample_interval"; 0 when the trace has none
+  double delaySeconds = 0.0;           //!< "delay": time of the first sample (s); 0 when the trace has none
   Seg2SampleFormat sampleFormat = Seg2SampleFormat::Undecided;  //!< decided per file
 };
 

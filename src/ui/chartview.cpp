@@ -34,8 +34,8 @@ ChartViewController::ChartViewController(QList<QCustomPlot*> frequencyCharts, QL
 }
 
 void ChartViewController::watch(QCustomPlot* chart, const QString& xName, const QString& xUnit, const QString& yName,
-                                const QString& yUnit) {
-  watched_.push_back({chart, xName, xUnit, yName, yUnit});
+                                const QString& yUnit, std::function<QString(double)> xText) {
+  watched_.push_back({chart, xName, xUnit, yName, yUnit, std::move(xText)});
   chart->setMouseTracking(true);
   chart->installEventFilter(this);  // installed last, so it sees moves before the window bands
 }
@@ -74,8 +74,15 @@ bool ChartViewController::eventFilter(QObject* object, QEvent* event) {
     }
     // Without a name the axis caption names the value (the profile's parameter).
     const QString xName = w.xName.isEmpty() ? w.chart->xAxis->label() : w.xName;
-    readout_->setText(ReadoutText(xName, w.chart->xAxis->pixelToCoord(pos.x()), w.xUnit, w.yName,
-                                  w.chart->yAxis->pixelToCoord(pos.y()), w.yUnit));
+    const double x = w.chart->xAxis->pixelToCoord(pos.x());
+    const double y = w.chart->yAxis->pixelToCoord(pos.y());
+    if (w.xText) {
+      QString text = QString("%1 = %2   %3 = %4").arg(xName, w.xText(x), w.yName, Readout(y));
+      if (!w.yUnit.isEmpty()) text += " " + w.yUnit;
+      readout_->setText(text);
+    } else {
+      readout_->setText(ReadoutText(xName, x, w.xUnit, w.yName, y, w.yUnit));
+    }
   }
   return false;
 }

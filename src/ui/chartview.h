@@ -2,6 +2,8 @@
 // What the charts show beyond their curves: the unit of every axis, a readout of
 // the value under the pointer, and the choice of a logarithmic or linear frequency
 // axis on the spectra and ratio charts.
+#include <functional>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,9 +23,10 @@ public:
 
   //! Shows the pointer's position over chart in the readout as
   //! "<x name> = <x> <x unit>   <y name> = <y> <y unit>" while it is over the plot area;
-  //! an empty xName takes the bottom axis's caption.
+  //! an empty xName takes the bottom axis's caption. xText, when given, writes the x
+  //! value with its unit instead (a time axis in UTC).
   void watch(QCustomPlot* chart, const QString& xName, const QString& xUnit, const QString& yName,
-             const QString& yUnit);
+             const QString& yUnit, std::function<QString(double)> xText = {});
 
   //! "Logarithmic frequency axis" (View menu): checked, the frequency axes of the
   //! spectra and ratio charts are logarithmic.
@@ -50,6 +53,7 @@ private:
   struct Watched {
     QCustomPlot* chart;
     QString xName, xUnit, yName, yUnit;
+    std::function<QString(double)> xText;
   };
   QList<QCustomPlot*> frequencyCharts_;
   QList<Watched> watched_;

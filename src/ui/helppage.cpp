@@ -24,7 +24,9 @@ ambient-vibration record and fits it with a layered ground model.</p>
 under "All supported files" the kind is told by the file's content. Three files of one
 station (SAC, miniSEED, or component text files) are chosen together, or with
 <b>File → Load components</b> (Ctrl+Shift+O) as X, Y and Z. Files can also be dropped on the
-window. The status bar names the loaded record, its sampling rate and length.</p>
+window. The status bar names the loaded record, its sampling rate and length. The time axis
+reads in seconds from the record's start (a SEG-2 trace's delay moves its zero); for a
+miniSEED or SAC record <b>View → UTC time axis</b> shows the date and time instead.</p>
 <h3>2. Mark analysis windows</h3>
 <p>On the <i>Time series</i> tab, switch on <b>Add window</b> and drag across a chart to mark a
 stretch of quiet record; <b>Remove window</b> then a click takes one away; drag an edge to

@@ -29,6 +29,7 @@
 #include "ui/pages.h"
 #include "ui/sessions.h"
 #include "ui/surveyview.h"
+#include "ui/timeaxis.h"
 #include "ui/windowbands.h"
 
 namespace corvath::ui {
@@ -111,6 +112,7 @@ void MainWindow::buildMenus() {
   view->addAction(zoomInAction_);
   view->addAction(zoomOutAction_);
   view->addAction(chartView_->logarithmicFrequencyAction());
+  view->addAction(timeSeries_->timeAxis->utcAction());
   view->addSeparator();
   QAction* messages = view->addAction("Messages", messages_, &MessageArea::showLog);
   messages->setObjectName("messagesAction");
@@ -176,8 +178,8 @@ void MainWindow::buildChartView() {
   // The amplitude unit is the record's own: counts for most recorders, the file's unit otherwise.
   for (QCustomPlot* chart : {horizontalTimeSeriesChart_, verticalTimeSeriesChart_}) {
     chart->yAxis->setLabel("A, record units");
-    chart->xAxis->setLabel("t,sec");
-    chartView_->watch(chart, "t", "s", "A", QString());
+    chartView_->watch(chart, "t", "s", "A", QString(),
+                      [axis = timeSeries_->timeAxis](double t) { return axis->timeText(t); });
   }
   for (QCustomPlot* chart : {horizontalSpectraChart_, verticalSpectraChart_}) {
     chart->yAxis->setLabel("spectral amplitude");

@@ -32,6 +32,7 @@
 #include "ui/sessions.h"
 #include "ui/settingsdialog.h"
 #include "ui/surveyview.h"
+#include "ui/timeaxis.h"
 #include "ui/windowaudit.h"
 #include "ui/windowbands.h"
 #include "ui/windowsettings.h"
@@ -92,6 +93,9 @@ void MainWindow::bindRemembered() {
       [logarithmic](const QVariant& on) {
         if (logarithmic->isChecked() != on.toBool()) logarithmic->trigger();
       });
+  remembered_->bind(
+      "view/utcTimeAxis", [this] { return QVariant(timeSeries_->timeAxis->chosenUtc()); },
+      [this](const QVariant& on) { timeSeries_->timeAxis->chooseUtc(on.toBool()); });
   remembered_->bind(
       "inversion/chains", [this] { return QVariant(panel_->chains->value()); },
       [this](const QVariant& chains) { panel_->chains->setValue(chains.toInt()); });

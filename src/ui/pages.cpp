@@ -21,6 +21,7 @@
 #include "ui/inversionpanel.h"
 #include "ui/modeltableview.h"
 #include "ui/recordcurve.h"
+#include "ui/timeaxis.h"
 #include "ui/timerange.h"
 #include "ui/windowbands.h"
 
@@ -62,7 +63,6 @@ TimeSeriesPage::TimeSeriesPage(app::Workspace& workspace, QLabel* zoomLabel, QWi
   horizontalChart = MakeChart("Chart1", "Horizontal time series", splitter);
   verticalChart = MakeChart("Chart2", "Vertical time series", splitter);
   for (QCustomPlot* chart : {horizontalChart, verticalChart}) {
-    chart->xAxis->setLabel("t,sec");
     splitter->addWidget(chart);
     splitter->setStretchFactor(splitter->indexOf(chart), 1);
   }
@@ -87,9 +87,11 @@ TimeSeriesPage::TimeSeriesPage(app::Workspace& workspace, QLabel* zoomLabel, QWi
   for (QCustomPlot* chart : {horizontalChart, verticalChart}) new ChartImageMenu(chart);  // "Save image as…", "Copy"
   windowBands = new WindowBandController(horizontalChart, verticalChart, workspace, this);
   timeRange = new TimeRangeLink({horizontalChart, verticalChart}, workspace, timeScrollBar, zoomLabel, this);
+  timeAxis = new TimeAxisController({horizontalChart, verticalChart}, workspace, this);  // and the caption
 }
 
 void TimeSeriesPage::showRecord() {
+  timeAxis->recordChanged();  // nothing of the last record's time stays on the axis
   int leftMargin = 0;
   for (QCustomPlot* plot : {horizontalChart, verticalChart}) {
     bool any = false;

@@ -22,6 +22,7 @@ class FieldStandardView;
 class InversionPanel;
 class ModelTableController;
 class RecordCurve;
+class TimeAxisController;
 class TimeRangeLink;
 class WindowBandController;
 
@@ -43,6 +44,7 @@ public:
   QCustomPlot* verticalChart = nullptr;    // Chart2
   WindowBandController* windowBands = nullptr;
   TimeRangeLink* timeRange = nullptr;
+  TimeAxisController* timeAxis = nullptr;  //!< the axis labels: seconds from the origin, or UTC
 
 private:
   RecordCurve* curves_[3] = {};  // X, Y, Z

@@ -93,6 +93,20 @@ TEST(Dump, TheRealSafFilePrintsEverySample) {
   EXPECT_NE(run.out.find("\nZ 44999  8.99980000000000E+0002  1.20300000000000E+0003\n"), std::string::npos);
 }
 
+TEST(Dump, AStartTimeAndATimeOriginComeBeforeTheHeading) {
+  CORVATH_REQUIRE_SHARED_DATA();
+  ScratchDir dir;
+  const std::string data = CORVATH_SHARED_DATA;
+  const CliRun mseed = dump(dir, {data + "/mseed/UT.STN11.A2_C50.miniseed"});
+  EXPECT_EQ(mseed.status, 0) << mseed.err;
+  EXPECT_EQ(mseed.out.substr(0, 83),
+            "# start 2017-05-04 05:30:00.000000 UTC\ncomponent index time value\nX 0  0.0000000000");
+  const CliRun seg2 = dump(dir, {"--channels=1,2,3", data + "/seg2/wghs_6.sg2"});
+  EXPECT_EQ(seg2.status, 0) << seg2.err;
+  // The samples keep their times from 0; the delay is said once.
+  EXPECT_EQ(seg2.out.substr(0, 68), "# time origin -0.5\ncomponent index time value\nX 0  0.00000000000000E");
+}
+
 TEST(Dump, FilesThatCannotBeLoadedExitWithOneAndOneLine) {
   ScratchDir dir;
   const std::string good = dir.write("g.csv", "\n\n\n1 2\n");

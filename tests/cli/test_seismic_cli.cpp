@@ -59,7 +59,9 @@ TEST(SeismicCli, AGapIsANoticeOnStandardErrorAndTheCommonSpanIsDumped) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("gap of 1 s at 1 s in Z (XX.STA..HHZ)"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1 + 3 * 300);  // heading, X, Y, Z
+    // Time 0 is the first sample of the span loaded, 2 s after the earliest one.
+    EXPECT_EQ(r.out.rfind("# start 2020-09-13 12:26:42.000000 UTC\n", 0), 0u) << r.out.substr(0, 80);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2 + 3 * 300);  // start, heading, X, Y, Z
   }
 }
 

@@ -76,10 +76,14 @@ TEST(MiniSeed, RealStationGivesTheSameRecordAsItsSacFiles) {
   EXPECT_EQ(control.notice, "X: UT.STN11..BHN, Y: UT.STN11..BHE, Z: UT.STN11..BHZ.");  // and nothing left out
   EXPECT_EQ(mseed->size(Component::X), 180001u);
   EXPECT_EQ(mseed->sample(Component::Z, 180000).time, 1800.0);
+  // Every channel's first record starts at 2017-05-04 05:30:00.0000 (day 124).
+  EXPECT_EQ(mseed->utcStartMicroseconds(), std::optional<std::int64_t>(1'493'875'800'000'000));
+  EXPECT_EQ(mseed->timeOrigin(), 0.0);
   // The SAC files given in the order E, Z, N: their component names put them right.
   const std::string sac = kShared + "/sac/ut.stn11.a2_c50_";
   const auto fromSac = ReadRecord(RecordFormat::Sac, {sac + "e.sac", sac + "z.sac", sac + "n.sac"}, {}, &control);
   ASSERT_TRUE(fromSac);
+  EXPECT_EQ(fromSac->utcStartMicroseconds(), mseed->utcStartMicroseconds());
   EXPECT_TRUE(*fromSac == *mseed);
 }
 
@@ -223,6 +227,8 @@ TEST(MiniSeed, DifferentStartsAreAlignedToTheLatestCommonStart) {
             std::string::npos)
       << r.notice;
   EXPECT_NE(r.notice.find("left out 3.5 s of X"), std::string::npos) << r.notice;
+  // Time 0 is the first sample loaded: 1.5 s after the earliest one.
+  EXPECT_EQ(r.record.utcStartMicroseconds(), std::optional<std::int64_t>(1'600'000'001'500'000));
   EXPECT_EQ(r.notice.find("Breaks"), std::string::npos) << r.notice;
 }
 

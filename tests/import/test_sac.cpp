@@ -106,11 +106,14 @@ TEST(Sac, StartTimesAreAlignedAndDifferentRatesRefused) {
   EXPECT_NE(notice.find("Loaded 0.99 s from 1 s (times from the earliest sample, 2020-09-13 12:26:40.000000 UTC)"),
             std::string::npos)
       << notice;
+  EXPECT_EQ(record->utcStartMicroseconds(), std::optional<std::int64_t>(1'600'000'001'000'000));  // Z's start
 
   // Without a reference time in one file, b alone lines the files up.
   z.nz[0] = -12345;
   ThreeFiles byB(x, y, z);
-  ASSERT_EQ(ReadSacFiles(byB.paths, {}, &notice)->sample(Component::X, 0).value, 1050);
+  const auto byBRecord = ReadSacFiles(byB.paths, {}, &notice);
+  ASSERT_EQ(byBRecord->sample(Component::X, 0).value, 1050);
+  EXPECT_FALSE(byBRecord->utcStartMicroseconds());
   EXPECT_EQ(notice.find("UTC"), std::string::npos) << notice;  // b alone says no date
 
   // Files that share no time at all.

@@ -243,6 +243,8 @@ TEST(SafFile, TheRealRecordLoadsWithItsHeaderFrequency) {
   EXPECT_EQ(r->sample(Component::Y, 44999).value, 19466);
   EXPECT_DOUBLE_EQ(r->samplingInterval(Component::X), 0.02);
   EXPECT_DOUBLE_EQ(r->sample(Component::Y, 44999).time, 899.98);
+  EXPECT_FALSE(r->utcStartMicroseconds());  // its start stays in the header's text
+  EXPECT_EQ(r->timeOrigin(), 0.0);
 }
 
 }  // namespace

@@ -132,6 +132,33 @@ TEST(Seg2File, SampleIntervalKeywordRules) {
   }
 }
 
+TEST(Seg2File, TheXTracesDelayIsTheTimeOriginAndTheSamplesStayFromZero) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> first, second;  // strings of traces 1 and 2
+    ChannelChoice choice;
+    double origin;
+  };
+  const std::vector<Case> cases{
+      {"no delay", {"SAMPLE_INTERVAL 0.5"}, {}, {1, 2, 3}, 0.0},
+      {"X's delay", {"SAMPLE_INTERVAL 0.5", "DELAY -0.250"}, {}, {1, 2, 3}, -0.25},
+      {"a positive delay", {"DELAY 2"}, {}, {1, 2, 3}, 2.0},
+      {"only X's trace counts", {"DELAY -1"}, {"DELAY 3"}, {2, 1, 3}, 3.0},
+      {"a delay that is not a number", {"DELAY soon"}, {}, {1, 2, 3}, 0.0},
+      {"inside another keyword", {"SHOT_DELAY 1.5"}, {}, {1, 2, 3}, 0.0},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const auto file = BuildSeg2({FloatTrace({1, 2}, c.first), FloatTrace({3, 4}, c.second), FloatTrace({5, 6}, {})});
+    const auto r = ReadSeg2File(dir.write("d.sg2", file.bytes),
+                                fixedChannels(c.choice.first, c.choice.second, c.choice.third));
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(r->timeOrigin(), c.origin) << c.name;
+    EXPECT_FALSE(r->utcStartMicroseconds()) << c.name;  // SEG-2 gives no absolute time here
+    EXPECT_EQ(r->sample(Component::X, 0).time, 0.0) << c.name;
+  }
+}
+
 TEST(Seg2File, TracesWithoutIntervalTakeTheLastOneFound) {
   ScratchDir dir;
   const auto file = BuildSeg2({FloatTrace({1, 2}, {"SAMPLE_INTERVAL 0.002"}), FloatTrace({1, 2}, {}),
@@ -296,8 +323,10 @@ TEST(Seg2File, TheRealFloatGatherLoadsTracesFourFiveSix) {
   for (Component c : kComponents) {
     ASSERT_EQ(r->size(c), 1500u);
     EXPECT_DOUBLE_EQ(r->samplingInterval(c), 0.001);
-    EXPECT_EQ(r->sample(c, 0).time, 0.0);  // the DELAY of -0.5 s is not applied
+    EXPECT_EQ(r->sample(c, 0).time, 0.0);  // the DELAY of -0.5 s only places the axis
   }
+  EXPECT_EQ(r->timeOrigin(), -0.5);
+  EXPECT_FALSE(r->utcStartMicroseconds());
   // Values read independently from the file's float32 samples.
   EXPECT_EQ(r->sample(Component::X, 0).value, -22.61386489868164);
   EXPECT_EQ(r->sample(Component::X, 1499).value, 0.8554542660713196);
