@@ -102,6 +102,15 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
   if (options.slurm && options.station >= 0) throw UsageError("give either --slurm or --station, not both");
 }
 
+void takeSettingsSection(const app::AnalysisSettings& settings, Options& options) {
+  if (options.section || !settings.fieldStandard.section) return;
+  const spectra::SectionSettings& asked = *settings.fieldStandard.section;
+  options.section.emplace();
+  if (asked.hasLine())
+    options.section->line =
+        app::SectionLine{*asked.fromLongitude, *asked.fromLatitude, *asked.toLongitude, *asked.toLatitude};
+}
+
 std::string executablePath() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -129,14 +138,13 @@ int RunSurvey(const std::vector<std::string>& args) {
     if (!read.done()) return usageError(read.message());
     settings = *read;
   }
-  // The settings file's section, unless the command line asks for one itself.
-  if (!options.section && settings.fieldStandard.section) {
-    const spectra::SectionSettings& asked = *settings.fieldStandard.section;
-    options.section.emplace();
-    if (asked.hasLine())
-      options.section->line =
-          app::SectionLine{*asked.fromLongitude, *asked.fromLatitude, *asked.toLongitude, *asked.toLatitude};
+  // The settings file's section (a merge: the survey folder's settings), unless the
+  // command line asks for one itself.
+  if (!options.merge.empty()) {
+    if (const app::Result<app::SurveyPlan> plan = app::ReadSurveyPlan(options.merge); plan.done())
+      settings = plan->settings;
   }
+  takeSettingsSection(settings, options);
 
   app::StationFigureWriter figure;
   app::SurveyMapWriter map;

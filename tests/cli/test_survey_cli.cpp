@@ -179,9 +179,11 @@ TEST_F(SurveyCli, JobArrayTasksMergedEqualALocalRun) {
   if (!RealRecordsHere()) GTEST_SKIP() << "the real records do not lie beside the clone";
   const std::string manifest = RealManifest();
   const std::string local = (dir_ / "local").string(), cluster = (dir_ / "cluster").string();
-  ASSERT_EQ(Run("survey", {manifest, "--out", local}).status, 1);
+  // The settings ask for the section: the merge draws it from the survey folder's settings.
+  const std::string settings = Write("section.json", R"({"corvath_settings": 1, "section": {}})");
+  ASSERT_EQ(Run("survey", {manifest, "--out", local, "--settings", settings}).status, 1);
 
-  const CliRun recipe = Run("survey", {manifest, "--out", cluster, "--slurm"});
+  const CliRun recipe = Run("survey", {manifest, "--out", cluster, "--slurm", "--settings", settings});
   ASSERT_EQ(recipe.status, 0) << recipe.err;
   EXPECT_FALSE(fs::exists(fs::path(cluster) / "STN11"));  // --slurm computes nothing
   const std::string script = ReadAll(fs::path(cluster) / "survey.sbatch");
@@ -198,9 +200,10 @@ TEST_F(SurveyCli, JobArrayTasksMergedEqualALocalRun) {
   }
   const CliRun merged = Run("survey", {"--merge", cluster});
   EXPECT_EQ(merged.status, 1) << merged.err;
-  for (const char* file : {"summary.csv", "summary.geojson", "survey.json"})
+  for (const char* file : {"summary.csv", "summary.geojson", "survey.json", "section.csv"})
     EXPECT_EQ(ReadAll(fs::path(cluster) / file), ReadAll(fs::path(local) / file)) << file;
   EXPECT_TRUE(fs::exists(fs::path(cluster) / "map.png"));
+  EXPECT_TRUE(fs::exists(fs::path(cluster) / "section.png"));
 
   // A task that left nothing fails its station in the merge and says so.
   fs::remove(fs::path(cluster) / "SAF" / "station.json");
