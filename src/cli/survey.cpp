@@ -37,7 +37,8 @@ constexpr const char* kUsage =
     "  --station I              compute station I only (from 0, in manifest order), as a task of the job array\n"
     "  --merge DIR              build the summary, GeoJSON, map and survey.json from DIR's station folders\n"
     "  --section                also a section along the line that fits the stations best: DIR/section.csv,\n"
-    "                           section.png and section.svg (distance along the line, f0, depth and its band)\n"
+    "                           section.png and section.svg (distance along the line, f0, depth and its band);\n"
+    "                           the settings file's \"section\" key asks for it too (the options win)\n"
     "  --section-line LON1,LAT1,LON2,LAT2   the section along this line instead (degrees)\n"
     "exit status: 0 every station done, 1 any failed, 2 usage error\n";
 
@@ -101,6 +102,15 @@ void parseOptions(const std::vector<std::string>& args, Options& options) {
   if (options.slurm && options.station >= 0) throw UsageError("give either --slurm or --station, not both");
 }
 
+void takeSettingsSection(const app::AnalysisSettings& settings, Options& options) {
+  if (options.section || !settings.fieldStandard.section) return;
+  const spectra::SectionSettings& asked = *settings.fieldStandard.section;
+  options.section.emplace();
+  if (asked.hasLine())
+    options.section->line =
+        app::SectionLine{*asked.fromLongitude, *asked.fromLatitude, *asked.toLongitude, *asked.toLatitude};
+}
+
 std::string executablePath() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -121,6 +131,20 @@ int finish(const app::Result<app::SurveyTotals>& totals) {
 int RunSurvey(const std::vector<std::string>& args) {
   Options options;
   if (const std::optional<int> status = ParseCommandLine("survey", kUsage, args, options, parseOptions)) return *status;
+
+  app::AnalysisSettings settings;
+  if (!options.settings.empty()) {
+    const app::Result<app::AnalysisSettings> read = app::ReadSettingsFile(options.settings);
+    if (!read.done()) return usageError(read.message());
+    settings = *read;
+  }
+  // The settings file's section (a merge: the survey folder's settings), unless the
+  // command line asks for one itself.
+  if (!options.merge.empty()) {
+    if (const app::Result<app::SurveyPlan> plan = app::ReadSurveyPlan(options.merge); plan.done())
+      settings = plan->settings;
+  }
+  takeSettingsSection(settings, options);
 
   app::StationFigureWriter figure;
   app::SurveyMapWriter map;
@@ -144,12 +168,6 @@ int RunSurvey(const std::vector<std::string>& args) {
   if (!options.merge.empty())
     return finish(app::MergeSurvey(options.merge, map, options.section ? &*options.section : nullptr));
 
-  app::AnalysisSettings settings;
-  if (!options.settings.empty()) {
-    const app::Result<app::AnalysisSettings> read = app::ReadSettingsFile(options.settings);
-    if (!read.done()) return usageError(read.message());
-    settings = *read;
-  }
   const app::Result<app::SurveyManifest> manifest = app::ReadSurveyManifest(options.manifest);
   if (!manifest.done()) return ReportFailure("survey", manifest.message());
 

@@ -42,6 +42,39 @@ DepthSettings& depthOf(S& s) {
 }
 DepthSettings depthOf(const S& s) { return s.depth.value_or(DepthSettings{}); }
 
+SectionSettings& sectionOf(S& s) {
+  if (!s.section) s.section.emplace();
+  return *s.section;
+}
+
+// One end of the section's line: on when given, null (the best-fit line) when not.
+template <std::optional<double> SectionSettings::*End>
+double sectionEnd(const S& s) {
+  return s.section ? (*s.section).*End ? *((*s.section).*End) : 0.0 : 0.0;
+}
+template <std::optional<double> SectionSettings::*End>
+void setSectionEnd(S& s, double v) {
+  sectionOf(s).*End = v;
+}
+template <std::optional<double> SectionSettings::*End>
+bool sectionEndOn(const S& s) {
+  return s.section && ((*s.section).*End).has_value();
+}
+template <std::optional<double> SectionSettings::*End>
+void sectionEndOff(S& s) {
+  (sectionOf(s).*End).reset();
+}
+
+std::string sectionCheck(const SectionSettings& section) {
+  const int given = int(section.fromLongitude.has_value()) + int(section.fromLatitude.has_value()) +
+                    int(section.toLongitude.has_value()) + int(section.toLatitude.has_value());
+  if (given != 0 && given != 4)
+    return "needs the line's four ends (from_lon, from_lat, to_lon, to_lat), or none of them for the best-fit line";
+  if (given == 4 && *section.fromLongitude == *section.toLongitude && *section.fromLatitude == *section.toLatitude)
+    return "needs a line of length above zero (its two ends at different places)";
+  return {};
+}
+
 FrequencyBand& searchOf(S& s) {
   if (!s.search) s.search.emplace();
   return *s.search;
@@ -129,6 +162,18 @@ const numerics::Setting<S> kSettings[] = {
     {"depth.points", "", "the calibration's number of pairs", "", SettingKind::Whole, Between(0, 1e9),
      [](const S& s) { return double(depthOf(s).calibration.points); },
      [](S& s, double v) { depthOf(s).calibration.points = std::size_t(v); }},
+    {"section.from_lon", "", "the section line's first longitude", "deg", SettingKind::Number, Between(-180.0, 180.0),
+     sectionEnd<&SectionSettings::fromLongitude>, setSectionEnd<&SectionSettings::fromLongitude>,
+     sectionEndOn<&SectionSettings::fromLongitude>, sectionEndOff<&SectionSettings::fromLongitude>, "the best-fit line"},
+    {"section.from_lat", "", "the section line's first latitude", "deg", SettingKind::Number, Between(-90.0, 90.0),
+     sectionEnd<&SectionSettings::fromLatitude>, setSectionEnd<&SectionSettings::fromLatitude>,
+     sectionEndOn<&SectionSettings::fromLatitude>, sectionEndOff<&SectionSettings::fromLatitude>, "the best-fit line"},
+    {"section.to_lon", "", "the section line's second longitude", "deg", SettingKind::Number, Between(-180.0, 180.0),
+     sectionEnd<&SectionSettings::toLongitude>, setSectionEnd<&SectionSettings::toLongitude>,
+     sectionEndOn<&SectionSettings::toLongitude>, sectionEndOff<&SectionSettings::toLongitude>, "the best-fit line"},
+    {"section.to_lat", "", "the section line's second latitude", "deg", SettingKind::Number, Between(-90.0, 90.0),
+     sectionEnd<&SectionSettings::toLatitude>, setSectionEnd<&SectionSettings::toLatitude>,
+     sectionEndOn<&SectionSettings::toLatitude>, sectionEndOff<&SectionSettings::toLatitude>, "the best-fit line"},
 };
 
 const numerics::SettingGroup<S> kGroups[] = {
@@ -144,6 +189,9 @@ const numerics::SettingGroup<S> kGroups[] = {
                                 "(corvath-cli hv --depth-calibration FILE --save-settings)")
                   : std::string();
      }},
+    {"section", "the survey's section", [](const S& s) { return s.section.has_value(); },
+     [](S& s) { sectionOf(s); }, [](S& s) { s.section.reset(); },
+     [](const S& s) { return sectionCheck(*s.section); }},
     {"sta_lta", "the STA/LTA selection", [](const S& s) { return s.staLta.has_value(); },
      [](S& s) { staLtaOf(s); }, [](S& s) { s.staLta.reset(); },
      [](const S& s) {

@@ -8,6 +8,7 @@
 #include "numerics/outcome.h"
 #include "numerics/settingtable.h"
 #include "spectra/depth.h"
+#include "spectra/sectionsettings.h"
 #include "spectra/stalta.h"
 
 namespace corvath::spectra {
@@ -85,6 +86,9 @@ struct FieldStandardSettings {
   //! Depth from f0 with a published law, the quarter-wavelength rule or a local
   //! calibration; none: no depth.
   std::optional<DepthSettings> depth;
+  //! A survey's section along its stations' line; none: no section unless asked for
+  //! on the command line.
+  std::optional<SectionSettings> section;
   bool operator==(const FieldStandardSettings&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "app/settingsfile.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,55 @@ TEST(SettingsFile, RefusalsNameTheKeyAndTheFile) {
   for (const char* text : {"[1, 2]", R"({"window_length_s": 60})", "{\"corvath_settings\": 1,", R"({"corvath_settings": 2})"})
     EXPECT_TRUE(ParseSettingsText(text, "s.json").failed()) << text;
   EXPECT_TRUE(ReadSettingsFile("/no/such/settings.json").failed());
+}
+
+// The survey's section: off by default, on along the best-fit line with an empty object
+// or null ends, on along a given line with its four ends; partial or zero-length lines
+// refused. Written and read back unchanged.
+TEST(SettingsFile, SectionKeyIsReadAndRefused) {
+  using Line = std::optional<std::array<double, 4>>;
+  const struct {
+    const char* body;
+    bool on;
+    Line line;
+    const char* refusal;  // empty: read
+  } cases[] = {
+      {R"("ko_b": 40)", false, {}, ""},
+      {R"("section": null)", false, {}, ""},
+      {R"("section": {})", true, {}, ""},
+      {R"("section": {"from_lon": null, "from_lat": null, "to_lon": null, "to_lat": null})", true, {}, ""},
+      {R"("section": {"from_lon": 13.1, "from_lat": 42.5, "to_lon": 13.2, "to_lat": 42.45})", true,
+       std::array<double, 4>{13.1, 42.5, 13.2, 42.45}, ""},
+      {R"("section": true)", false, {}, "s.json: 'section' must be an object {\"from_lon\", \"from_lat\", \"to_lon\", \"to_lat\"} or null"},
+      {R"("section": {"from_lon": 13.1})", false, {},
+       "s.json: 'section' needs the line's four ends (from_lon, from_lat, to_lon, to_lat), or none"},
+      {R"("section": {"from_lon": 13, "from_lat": 42, "to_lon": 13, "to_lat": 42})", false, {},
+       "s.json: 'section' needs a line of length above zero"},
+      {R"("section": {"from_lon": 200, "from_lat": 42, "to_lon": 13, "to_lat": 42})", false, {},
+       "s.json: 'section.from_lon' must be from -180 to 180 degrees (or null for the best-fit line)"},
+      {R"("section": {"from_lat": "42"})", false, {}, "s.json: 'section.from_lat' must be a number or null"},
+      {R"("section": {"along": 1})", false, {}, "s.json: 'section' has no key 'along'"},
+  };
+  for (const auto& c : cases) {
+    const auto read = ParseSettingsText(std::string(R"({"corvath_settings": 1, )") + c.body + "}", "s.json");
+    if (*c.refusal) {
+      ASSERT_TRUE(read.failed()) << c.body;
+      EXPECT_EQ(read.message().rfind(c.refusal, 0), 0u) << read.message();
+      continue;
+    }
+    ASSERT_TRUE(read.done()) << c.body << ": " << read.message();
+    const auto& section = read->fieldStandard.section;
+    ASSERT_EQ(section.has_value(), c.on) << c.body;
+    if (!section) continue;
+    ASSERT_EQ(section->hasLine(), c.line.has_value()) << c.body;
+    if (c.line)
+      EXPECT_EQ((std::array<double, 4>{*section->fromLongitude, *section->fromLatitude, *section->toLongitude,
+                                        *section->toLatitude}),
+                *c.line);
+    const auto again = ParseSettingsText(SettingsText(*read), "again.json");
+    ASSERT_TRUE(again.done()) << again.message();
+    EXPECT_EQ(again->fieldStandard.section, section) << SettingsText(*read);
+  }
 }
 
 }  // namespace

@@ -98,16 +98,24 @@ TEST_F(SurveyCli, RealRecordsGiveHvsNumbersAndTheSameSummaryWhateverTheJobs) {
   if (!RealRecordsHere()) GTEST_SKIP() << "the real records do not lie beside the clone";
   const std::string manifest = RealManifest();
   const std::string settings = Write("settings.json", R"({"corvath_settings": 1, "window_length_s": 50, "reject": 2.5,)"
-                                                          R"( "depth": {"method": "quarter-wave", "vs_m_s": 250}})");
+                                                          R"( "depth": {"method": "quarter-wave", "vs_m_s": 250},)"
+                                                          R"( "section": {}})");
   const std::string one = (dir_ / "one").string(), two = (dir_ / "two").string();
   const CliRun first = Run("survey", {manifest, "--out", one, "--settings", settings, "--jobs", "1"});
-  const CliRun second = Run("survey", {manifest, "--settings", settings, "--jobs=2", "--out", two});
+  // The settings file asks for a section along the best-fit line; the option's line wins over it.
+  const CliRun second = Run("survey", {manifest, "--settings", settings, "--jobs=2", "--out", two,
+                                       "--section-line", "-111.86,40.74,-111.83,40.77"});
   EXPECT_EQ(first.status, 1) << first.err;  // one station failed, the others completed
   EXPECT_EQ(second.status, 1) << second.err;
   EXPECT_NE(first.err.find("1 of 5 stations failed"), std::string::npos) << first.err;
   const std::string summary = ReadAll(fs::path(one) / "summary.csv");
   EXPECT_EQ(summary, ReadAll(fs::path(two) / "summary.csv"));
   EXPECT_EQ(ReadAll(fs::path(one) / "summary.geojson"), ReadAll(fs::path(two) / "summary.geojson"));
+  const std::string fitted = ReadAll(fs::path(one) / "section.csv"), given = ReadAll(fs::path(two) / "section.csv");
+  EXPECT_EQ(fitted.rfind("station,distance_m,offset_m,f0_hz,", 0), 0u) << fitted;
+  EXPECT_EQ(Lines(fitted).size(), Lines(given).size());
+  EXPECT_NE(fitted, given);
+  EXPECT_TRUE(fs::file_size(fs::path(one) / "section.png") > 0);
 
   const auto lines = Lines(summary);
   ASSERT_EQ(lines.size(), 6u) << summary;
@@ -171,9 +179,11 @@ TEST_F(SurveyCli, JobArrayTasksMergedEqualALocalRun) {
   if (!RealRecordsHere()) GTEST_SKIP() << "the real records do not lie beside the clone";
   const std::string manifest = RealManifest();
   const std::string local = (dir_ / "local").string(), cluster = (dir_ / "cluster").string();
-  ASSERT_EQ(Run("survey", {manifest, "--out", local}).status, 1);
+  // The settings ask for the section: the merge draws it from the survey folder's settings.
+  const std::string settings = Write("section.json", R"({"corvath_settings": 1, "section": {}})");
+  ASSERT_EQ(Run("survey", {manifest, "--out", local, "--settings", settings}).status, 1);
 
-  const CliRun recipe = Run("survey", {manifest, "--out", cluster, "--slurm"});
+  const CliRun recipe = Run("survey", {manifest, "--out", cluster, "--slurm", "--settings", settings});
   ASSERT_EQ(recipe.status, 0) << recipe.err;
   EXPECT_FALSE(fs::exists(fs::path(cluster) / "STN11"));  // --slurm computes nothing
   const std::string script = ReadAll(fs::path(cluster) / "survey.sbatch");
@@ -190,9 +200,10 @@ TEST_F(SurveyCli, JobArrayTasksMergedEqualALocalRun) {
   }
   const CliRun merged = Run("survey", {"--merge", cluster});
   EXPECT_EQ(merged.status, 1) << merged.err;
-  for (const char* file : {"summary.csv", "summary.geojson", "survey.json"})
+  for (const char* file : {"summary.csv", "summary.geojson", "survey.json", "section.csv"})
     EXPECT_EQ(ReadAll(fs::path(cluster) / file), ReadAll(fs::path(local) / file)) << file;
   EXPECT_TRUE(fs::exists(fs::path(cluster) / "map.png"));
+  EXPECT_TRUE(fs::exists(fs::path(cluster) / "section.png"));
 
   // A task that left nothing fails its station in the merge and says so.
   fs::remove(fs::path(cluster) / "SAF" / "station.json");
@@ -289,6 +300,13 @@ TEST_F(SurveyCli, UsageErrorsAndUnreadableInputs) {
   }
   const CliRun settings = Run("survey", {manifest, "--out", "o", "--settings", bad});
   EXPECT_NE(settings.err.find(bad + ": 'grid.points' must be from 2 to 100000"), std::string::npos) << settings.err;
+  // A settings file's section line of length zero: refused before anything is written.
+  const std::string zero = Write("zero.json", R"({"corvath_settings": 1, "section": )"
+                                              R"({"from_lon": 1, "from_lat": 2, "to_lon": 1, "to_lat": 2}})");
+  const CliRun line = Run("survey", {manifest, "--out", (dir_ / "z").string(), "--settings", zero});
+  EXPECT_EQ(line.status, 2);
+  EXPECT_NE(line.err.find(zero + ": 'section' needs a line of length above zero"), std::string::npos) << line.err;
+  EXPECT_FALSE(fs::exists(dir_ / "z"));
   const CliRun missing = Run("survey", {(dir_ / "none.csv").string(), "--out", (dir_ / "o").string()});
   EXPECT_EQ(missing.status, 1);
   const CliRun malformed = Run("survey", {Write("x.csv", "name,files\nA,a.saf\n"), "--out", (dir_ / "o").string()});
