@@ -338,6 +338,7 @@ app::Result<app::FieldStandardSettings> FieldStandardView::readSettings() const 
     s.depth->method = depthMethod->currentIndex() - 1;
     s.depth->calibration = calibration_;
   }
+  s.section = section_;
   table.find("combine")->set(s, combine->currentIndex());
   for (const auto& [key, edit] : fieldsByKey()) {
     const numerics::Setting<app::FieldStandardSettings>& row = *table.find(key);
@@ -365,6 +366,7 @@ void FieldStandardView::showSettings(const app::FieldStandardSettings& s) {
   excludeLines->setChecked(s.excludeLines);
   depthMethod->setCurrentIndex(s.depth ? s.depth->method + 1 : 0);
   if (s.depth) calibration_ = s.depth->calibration;
+  section_ = s.section;
 }
 
 void FieldStandardView::addAuditPages(QTabWidget& tabs, QCustomPlot* horizontalTimeSeries,

@@ -132,6 +132,9 @@ private:
   //! The local law of the settings last shown, kept for "calibration" (fitted from a file
   //! on the command line or read from a settings file; the form has no field for it).
   spectra::DepthFit calibration_ = spectra::DepthSettings{}.calibration;
+  //! A survey's section from the settings shown last: the form has no field for it, and
+  //! settings read back from the form keep it.
+  std::optional<spectra::SectionSettings> section_;
   QComboBox* method_ = nullptr;
   QWidget* panel_ = nullptr;
   WindowAudit* audit_ = nullptr;

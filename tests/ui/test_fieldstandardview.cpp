@@ -142,6 +142,22 @@ private slots:
     QVERIFY(probed > 100);
   }
 
+  // Settings the form has no field for (a survey's section) come back from it unchanged,
+  // so that saving from the window does not drop what a settings file asked for.
+  void settingsWithoutAFieldComeBackFromTheForm() {
+    corvath::spectra::FieldStandardSettings shown;
+    shown.section = corvath::spectra::SectionSettings{8.1, 50.2, 8.4, 50.3};
+    QWidget parent;
+    corvath::ui::FieldStandardView form(&parent);
+    form.showSettings(shown);
+    const auto read = form.readSettings();
+    QVERIFY(read.done());
+    QVERIFY(read->section == shown.section);
+    shown.section.reset();
+    form.showSettings(shown);
+    QVERIFY(!form.readSettings()->section);
+  }
+
   void classicByDefault() {
     auto* method = Child<QComboBox>(*window, "spectraMethod");
     QCOMPARE(method->currentText(), QString("Classic"));
